@@ -14,7 +14,13 @@ item() { packet '<item datatype="15">'"$1"'</item>' $2; }
 deep() { yes "$1" | head -n $2; }
 lists() { test $(tqxml list $2 --database store.db | tail -n +3 | wc -l) = $1; }
 stopped() { timeout --preserve-status -s $1 1 "$0" init never.db --jobs 9000000; }
-on_full_disk() { trap '' XFSZ; ulimit -f 300; tqxml "$@"; }
+on_full_disk() {  # or under a limit for files, where none may be mounted
+    if unshare -rm mount -t tmpfs none folder 2>/dev/null; then
+        unshare -rm sh -c 'mount -t tmpfs -o size=1600k none folder && cp store.db large.icc folder
+            cd folder && { "$0" "$@"; code=$?; cmp store.db ../store.db && [ $(ls | wc -l) = 2 ] &&
+            exit $code; }' "$0" "$@"
+    else trap '' XFSZ; ulimit -f 300; tqxml "$@"; fi
+}
 as_stranger() { setpriv $(test $(id -u) != 0 || echo --bounding-set=-all) "$0" "$@"; }
 imported() {
     cp $ICC/Gray.icc "a é.icc"; key=$(tqxml import-icc "$1" "a é.icc" | sed -n '3s/ .*//p')
@@ -29,7 +35,7 @@ readers() {  # while one writes
 
 constexpr char PREPARE[] = R"sh(
 tqxml init store.db && for name in locked newer readonly; do cp store.db $name.db; done
-head -c 99999 store.db >cut.db; head -c 5000 $ICC/ITULab.icc >text.db; : >empty.db; mkdir folder
+head -c 99999 store.db >cut.db; head -c -1 store.db >end.db; head -c 5000 $ICC/ITULab.icc >text.db; : >empty.db; mkdir folder
 head -c 100 $ICC/Gray.icc >short.icc; chmod 444 readonly.db
 cp $ICC/ITULab.icc large.icc
 cat $ICC/Gray.icc text.db >long.icc; sed s/acsp/pcsa/ $ICC/Gray.icc >unsigned.icc
@@ -96,6 +102,9 @@ tqxml show book $(tqxml list books --key 7:55 | sed -n '3s/ .*//p') --references
 test $(tqxml show job $JOB --references | wc -l) = 5  # 0
 
 tqxml list jobs --database postgresql://me:secret@localhost/x  # 1 PGPASSWORD
+tqxml list jobs --database postgresql://me:se/cret@localhost/x  # 1 postgresql://me:...@localhost/x: not of
+tqxml list jobs --database postgres://me:secret@localhost/x  # 1 postgres://me:...@localhost/x: not a
+tqxml list jobs --database postgresql://me@localhost/x?sslmode=require  # 1 not of the form
 tqxml list jobs --database postgresql://me@localhost  # 1 not of the form
 tqxml list jobs --database postgresql://me@127.0.0.1:1/x  # 1 refused
 tqxml list jobs --database missing.db  # 1 missing.db: no such file
@@ -104,13 +113,15 @@ tqxml list jobs --database text.db  # 1 text.db: file is not a database
 tqxml list jobs --database empty.db  # 1 empty.db: not a store
 tqxml list jobs --database newer.db  # 1 newer.db: the store has version 2
 tqxml list jobs --database cut.db  # 1 cut.db: database disk image is malformed
+tqxml list jobs --database end.db  # 1 end.db: database disk image is malformed
+tqxml import-icc end.db $ICC/sRGB.icc  # 1 end.db: database disk image is malformed
 tqxml list jobs --database locked.db  # 1 locked.db: database is locked
 tqxml import-icc text.db $ICC/sRGB.icc  # 1 text.db: file is not a database
 tqxml import-icc locked.db $ICC/sRGB.icc  # 1 locked.db: database is locked
 as_stranger import-icc readonly.db $ICC/sRGB.icc  # 1 readonly.db: attempt to write a readonly
 as_stranger list jobs --database readonly.db >/dev/null  # 0
-on_full_disk import-icc store.db large.icc  # 1 store.db: 
-on_full_disk init full.db  # 1 full.db: 
+on_full_disk import-icc store.db large.icc  # 1 store.db: d
+on_full_disk init full.db  # 1 full.db: d
 tqxml import-icc store.db $ICC/Gray-CIE_L.icc short.icc  # 1 short.icc: not a whole ICC profile
 tqxml import-icc store.db $ICC/Gray-CIE_L.icc long.icc  # 1 long.icc: not a whole ICC profile
 tqxml import-icc store.db $ICC/Gray-CIE_L.icc unsigned.icc  # 1 unsigned.icc: not a whole
@@ -145,8 +156,8 @@ struct Victim
     int times;
 };
 constexpr Victim VICTIMS[] = {
-    { "init", "rm -f k.db", "init k.db", 40 },
-    { "import-icc", "cp store.db k.db", "import-icc k.db $ICC/*.icc", 40 },
+    { "init", "rm -f k.db", "init k.db", 50 },
+    { "import-icc", "cp store.db k.db", "import-icc k.db $ICC/*.icc", 50 },
     { "init on PostgreSQL", "dropdb -f k; createdb k", "init $PG/k", 10 },
     { "import-icc on PostgreSQL", "dropdb -f k; createdb -T store k", "import-icc $PG/k $ICC/*.icc",
         10 },
