@@ -96,13 +96,13 @@ item '<_1 value="a&#10;2 b"/>' --raw | tr '\n' , | grep -qx 'SI 15,1 a,2 b,TI 0,
 item '\n<_c><value> </value><value>a</value></_c>' | tr '\n\r' ,: | grep -q ',c 2  :a,'  # 0
 packet "$(xml 'SI 15\nff a\n1 b \nTI 0\nTI 0\n' --raw)" | tr '\n' , | grep -qx 'SI 15,1 b,TI 0,' # 0
 
-lists 15 'books --key c:55 --key 7:55'  # 0
+lists 15 'books --key 48000006:55 --key 48000001:55'  # 0
 lists 240 jobs  # 0
 lists 573 'jobs --include-publications'  # 0
 lists 37 publications  # 0
 tqxml list jobs --key fffff:8  # 0 no jobs found
 tqxml list books | head -n 1 | grep -q '^Key .*Author'  # 0
-tqxml show book $(tqxml list books --key 7:55 | sed -n '3s/ .*//p') --references | grep -q 7:55  # 0
+tqxml show book $(tqxml list books --key 48000001:55 | sed -n '3s/ .*//p') --references | grep -q 48000001:55  # 0
 test $(tqxml show job $JOB --references | wc -l) = 5  # 0
 
 tqxml list jobs --database postgresql://me:secret@localhost/x  # 1 PGPASSWORD
@@ -115,7 +115,7 @@ tqxml list jobs --database missing.db  # 1 missing.db: no such file
 tqxml list jobs --database folder  # 1 folder: not a file
 tqxml list jobs --database text.db  # 1 text.db: file is not a database
 tqxml list jobs --database empty.db  # 1 empty.db: not a store
-tqxml list jobs --database newer.db  # 1 newer.db: the store has version 2
+tqxml list jobs --database newer.db  # 1 newer.db: the store has version 4711
 tqxml list jobs --database cut.db  # 1 cut.db: database disk image is malformed
 tqxml list jobs --database end.db  # 1 end.db: database disk image is malformed
 tqxml import-icc end.db $ICC/sRGB.icc  # 1 end.db: database disk image is malformed
@@ -218,7 +218,7 @@ void tst_Command::initTestCase()
     qputenv("PGSERVICEFILE", "services");
     qunsetenv("QT_HASH_SEED");
     QCOMPARE(run(str(PREPARE)).err, QByteArray());
-    sql(url("newer.db"), "UPDATE tq_schema SET version = 2");
+    sql(url("newer.db"), "UPDATE tq_schema SET version = 4711");
     QSqlDatabase lock = QSqlDatabase::addDatabase(str("QSQLITE"));
     lock.setDatabaseName(m_folder.filePath(str("locked.db")));
     QVERIFY(lock.open() && lock.exec(str("BEGIN EXCLUSIVE")).isActive());
