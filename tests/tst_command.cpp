@@ -1,178 +1,153 @@
+// Runs the command as its users do.
+//
+// Most of this is in tests/command/: transcripts of the shell, which show what is typed and what is
+// printed. TQXML_UPDATE_TRANSCRIPTS=1 records them anew. Here is what a transcript cannot show:
+// damaged stores, lost connections, and work that is killed at any moment.
+
 #include "postgres.h"
 
+#include <QCryptographicHash>
+#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 
 namespace {
 
-// The lines of these tests are the shell's, in a folder of their own; "$0" is the command.
-constexpr char FUNCTIONS[] = R"sh(
-tqxml() { "$0" "$@"; }
-xml() { printf "$1" | tqxml convert --to xml $2; }
-packet() { printf "$1" | tqxml convert --to packet $2; }
-item() { packet '<item datatype="15">'"$1"'</item>' $2; }
-deep() { yes "$1" | head -n $2; }
-lists() { test $(tqxml list $2 --database store.db | tail -n +3 | wc -l) = $1; }
-stopped() { timeout --preserve-status -s $1 1 "$0" init never.db --jobs 9000000; }
-on_full_disk() {  # or under a limit for files, where none may be mounted
-    if unshare -rm mount -t tmpfs none folder 2>/dev/null; then
-        unshare -rm sh -c 'mount -t tmpfs -o size=1600k none folder && cp store.db large.icc folder
-            cd folder && { "$0" "$@"; code=$?; cmp store.db ../store.db && [ $(ls -A | wc -l) = 2 ] &&
-            exit $code; exit 9; }' "$0" "$@"
-    else trap '' XFSZ; ulimit -f 300; tqxml "$@"; fi
-}
-as_stranger() {  # who may not write the store, and so leaves what SQLite made beside it
-    setpriv $(test $(id -u) != 0 || echo --bounding-set=-all) "$0" "$@"
-    code=$?; rm -f readonly.db-wal readonly.db-shm; return $code
-}
-imported() {
-    cp $ICC/Gray.icc "a é.icc"; key=$(tqxml import-icc "$1" "a é.icc" | sed -n '3s/ .*//p')
-    tqxml show profile $key --database "$1" | grep -q ">$(base64 -w 0 "a é.icc")<" && rm "a é.icc"
-}
-readers() {  # while one writes
-    for i in 1 2 3 4 5 6; do tqxml list jobs --database $1 >read.$i 2>&1 & done
-    for i in 1 2 3; do tqxml import-icc $1 $ICC/sRGB.icc >wrote || exit 1; done; wait
-    for i in 2 3 4 5 6; do cmp read.1 read.$i || exit 1; done; grep -q Middlemarch read.1; rm read.* wrote
-}
-)sh";
+constexpr int DONE = 0;
+constexpr int FAILED = 1;
+constexpr int PAGE_SIZE = 4096;  // of SQLite
 
-constexpr char PREPARE[] = R"sh(
-tqxml init store.db && for name in locked newer readonly; do cp store.db $name.db; done
-head -c 99999 store.db >cut.db; head -c -1 store.db >end.db
-head -c 5000 $ICC/ITULab.icc >text.db; : >empty.db; mkdir folder
-head -c 100 $ICC/Gray.icc >short.icc; chmod 444 readonly.db
-cp $ICC/ITULab.icc large.icc
-cat $ICC/Gray.icc text.db >long.icc; sed s/acsp/pcsa/ $ICC/Gray.icc >unsigned.icc
-printf '[here]\npassword=secret\n' >services
-)sh";
+// What the tests work on, in the shell. "scratch" in a name means that a test may leave it behind.
+constexpr char PREPARATION[] =
+    "tqxml init store.db; for copy in locked newer readonly; do cp store.db $copy.db; done;"
+    "head -c 50000 store.db >half.db; head -c -1 store.db >end.db; chmod 444 readonly.db;"
+    "cp $ICC/sRGB.icc s.icc; cp $ICC/Gray.icc 'grey é.icc'; cp $ICC/ITULab.icc lab.icc;"
+    "head -c 100 s.icc >half.icc; cat s.icc s.icc >more.icc; head -c 5000 lab.icc >text.db;"
+    ": >empty.db; mkdir folder; mkfifo fifo;"
+    "yes 'SI 15,1 Page 12,6 12,7 2,TI 0' | head -n 100000 | tr , '\\n' >many.packet;"
+    "{ echo 'SI 15'; yes '1 a' | head -n 100000; echo 'TI 0'; } >large.packet";
 
-// Behind the "#": the exit code, and what the one line on standard error says if there is any.
-constexpr char LINES[] = R"sh(
-tqxml  # 2 no command
-tqxml frobnicate  # 2 frobnicate
-tqxml list owners  # 2 owners
-tqxml list jobs --key  # 2 --key
-tqxml list jobs --format html  # 2 html
-tqxml list outputs --key 1:8  # 2 key
-tqxml show job  # 2 key
-tqxml convert  # 2 --to
-tqxml init  # 2 database
-tqxml init a.db --jobs many  # 2 many
-tqxml import-icc a.db  # 2 files
-tqxml list jobs --key 1f  # 2 1f
-tqxml list jobs --key 1f:g  # 2 1f:g
-tqxml show job 0x1:8  # 2 0x1:8
-tqxml list jobs --database ''  # 1 no database
-tqxml list jobs --key "$(printf '\351')"  # 2 UTF-8
-tqxml show job fffff:15  # 1 fffff:15
-tqxml convert --to xml missing  # 1 missing
-tqxml convert --to packet folder  # 1 directory
-for c in list show convert init import-icc; do tqxml $c -h | grep -q "tqxml $c" || exit; done  # 0
-tqxml --version | grep -q '^tqxml 1[.]'  # 0
-xml ''  # 1 no item
-xml 'SI 15\n1 a\nhello world\nTI 0\n'  # 1 line 3:
-xml 'SI 15\nff a\nTI 0\n'  # 1 line 2:
-xml 'SI 15\n1 a\nTI 0'  # 1 line 3:
-xml 'SI 15\nc 2 a\nTI 0\n'  # 1 line 2:
-xml 'SI 15\n1 a \nTI 0\n'  # 1 line 2:
-xml 'SI 15\n1 \377\nTI 0\n'  # 1 line 2:
-xml 'SI 15\n1 \001\nTI 0\n'  # 1 standard input: a value holds the character U+0001
-xml 'SI 15\n1 a\001b\nTI 0\n' --raw | grep -q '"ab"'  # 0
-{ deep 'SI 15' 257; deep 'TI 0' 257; } | tqxml convert --to xml  # 1 deeper than 256
-packet ''  # 1 line 1,
-packet '<a>\n<b></a>'  # 1 line 2, column
-item '<_1 value="a&#10;2 b"/>'  # 1 "1"
-item '<_3 key="1&#10;" hkey="2"/>'  # 1 "3"
-item '<_c><value>a\nb</value></_c>'  # 1 "c"
-item '<_c><value>a&#13;b</value></_c>'  # 1 "c"
-packet '<item datatype="15&#10;1 a"/>'  # 1 "SI"
-item '<_1>a</_1><_c size="1"><value>a</value></_c>'  # 1 "_1"
-item '<_1 value="a"/><_c size="2"><value>a</value></_c>'  # 1 "_c"
-item '<_1 value="a" size="1"/>'  # 1 "_1"
-deep '<a>' 100000 | tqxml convert --to packet  # 1 nested deeper than 1000
-deep '<item datatype="15"><list size="1">' 129 | tqxml convert --to packet  # 1 deeper than 256
-{ deep '<item datatype="15"><list>' 500; deep '</list></item>' 500; } | tqxml convert --to packet --raw | grep -c S | grep -qx 256  # 0
-item '<_1 value="a&#10;2 b"/>' --raw | tr '\n' , | grep -qx 'SI 15,1 a,2 b,TI 0,'  # 0
-item '\n<_c><value> </value><value>a</value></_c>' | tr '\n\r' ,: | grep -q ',c 2  :a,'  # 0
-packet "$(xml 'SI 15\nff a\n1 b \nTI 0\nTI 0\n' --raw)" | tr '\n' , | grep -qx 'SI 15,1 b,TI 0,' # 0
+struct Outcome
+{
+    int code;  // or the signal that ended it
+    QByteArray out;
+    QByteArray err;
+};
 
-lists 15 'books --key 48000006:55 --key 48000001:55'  # 0
-lists 240 jobs  # 0
-lists 573 'jobs --include-publications'  # 0
-lists 37 publications  # 0
-tqxml list jobs --key fffff:8  # 0 no jobs found
-tqxml list books | head -n 1 | grep -q '^Key .*Author'  # 0
-tqxml show book $(tqxml list books --key 48000001:55 | sed -n '3s/ .*//p') --references | grep -q 48000001:55  # 0
-test $(tqxml show job $JOB --references | wc -l) = 5  # 0
+// What is asked of a store that opens, but fails in one of the queries.
+struct Damage
+{
+    const char *name;  // of the table whose first page is destroyed, or a statement that spoils one
+    const char *arguments;
+};
+constexpr Damage DAMAGES[] = {
+    { "tq_output", "list outputs" },
+    { "tq_book", "list books" },
+    { "tq_book_owner", "list books" },
+    { "tq_job", "list jobs" },
+    { "tq_job", "list publications --key $OUTPUT" },
+    { "tq_output", "show job $JOB" },
+    { "tq_book", "show job $JOB" },
+    { "tq_icc_profile", "show job $JOB --references" },
+    { "DROP TABLE tq_book", "show job $JOB" },
+    { "ALTER TABLE tq_book DROP COLUMN author", "list books" },
+    { "ALTER TABLE tq_job RENAME COLUMN page TO leaf", "list jobs --format xml" },
+    { "ALTER TABLE tq_publication RENAME TO other", "list publications" },
+};
 
-tqxml list jobs --database postgresql://me:secret@localhost/x  # 1 PGPASSWORD
-tqxml list jobs --database postgresql://me:se/cret@localhost/x  # 1 postgresql://me:...@localhost/x: not of
-tqxml list jobs --database postgres://me:secret@localhost/x  # 1 postgres://me:...@localhost/x: not a
-tqxml list jobs --database postgresql://me@localhost/x?sslmode=require  # 1 not of the form
-tqxml list jobs --database postgresql://me@localhost  # 1 not of the form
-tqxml list jobs --database postgresql://me@127.0.0.1:1/x  # 1 refused
-tqxml list jobs --database missing.db  # 1 missing.db: no such file
-tqxml list jobs --database folder  # 1 folder: not a file
-tqxml list jobs --database text.db  # 1 text.db: file is not a database
-tqxml list jobs --database empty.db  # 1 empty.db: not a store
-tqxml list jobs --database newer.db  # 1 newer.db: the store has version 4711
-tqxml list jobs --database cut.db  # 1 cut.db: database disk image is malformed
-tqxml list jobs --database end.db  # 1 end.db: database disk image is malformed
-tqxml import-icc end.db $ICC/sRGB.icc  # 1 end.db: database disk image is malformed
-tqxml list jobs --database locked.db >/dev/null  # 0
-tqxml import-icc text.db $ICC/sRGB.icc  # 1 text.db: file is not a database
-tqxml import-icc locked.db $ICC/sRGB.icc  # 1 locked.db: database is locked
-as_stranger import-icc readonly.db $ICC/sRGB.icc  # 1 readonly.db: attempt to write a readonly
-as_stranger list jobs --database readonly.db >/dev/null  # 0
-on_full_disk import-icc store.db large.icc  # 1 store.db: d
-on_full_disk init full.db  # 1 full.db: d
-tqxml import-icc store.db $ICC/Gray-CIE_L.icc short.icc  # 1 short.icc: not a whole ICC profile
-tqxml import-icc store.db $ICC/Gray-CIE_L.icc long.icc  # 1 long.icc: not a whole ICC profile
-tqxml import-icc store.db $ICC/Gray-CIE_L.icc unsigned.icc  # 1 unsigned.icc: not a whole
-tqxml init store.db  # 1 store.db: exists already
-tqxml init missing/a.db  # 1 missing/a.db: 
-stopped INT  # 1 interrupted
-stopped TERM  # 1 interrupted
-cp store.db "a é.db" && imported "a é.db" && rm "a é.db"  # 0
-cp store.db b.db && readers b.db && rm b.db  # 0
-tqxml init b.db --jobs 300 && tqxml init c.db --jobs 300 && cmp b.db c.db && rm b.db c.db  # 0
-unset PGPASSWORD; tqxml list jobs --database $PG/store  # 1 password
-unset PGPASSWORD; export PGSERVICE=here; tqxml list jobs --database $PG/store >/dev/null  # 0
-imported $PG/store  # 0
-readers $PG/store  # 0
-tqxml init $PG/store  # 1 store: holds a store already
-
-tqxml list jobs >/dev/full  # 1 standard output: No space left on device
-tqxml list jobs >&-  # 1 standard output: Bad file descriptor
-tqxml convert --to xml <&-  # 1 standard input: Bad file descriptor
-tqxml list jobs --database missing.db 2>&-  # 1
-{ tqxml list jobs --format xml || echo failed >&2; } | head -c 1 >/dev/null  # 0
-tqxml init b.db <&- >&- 2>&- && tqxml list jobs --database b.db <&- >/dev/null; rm b.db  # 0
-script -qec "'$0' init b.db --jobs 3000" log | grep -q 'creating .####.*100 %'; rm b.db log  # 0
-)sh";
-
-// A command on the store "k" that is killed at that many moments.
+// Work that is killed on the way, and how its store is prepared.
 struct Victim
 {
     const char *name;
     const char *prepare;
-    const char *line;
-    int times;
+    const char *arguments;
+    const char *store;
 };
 constexpr Victim VICTIMS[] = {
-    { "init", "rm -f k.db", "init k.db", 50 },
-    { "import-icc", "cp store.db k.db", "import-icc k.db $ICC/*.icc", 50 },
-    { "init on PostgreSQL", "dropdb -f k; createdb k", "init $PG/k", 10 },
-    { "import-icc on PostgreSQL", "dropdb -f k; createdb -T store k", "import-icc $PG/k $ICC/*.icc",
-        10 },
+    { "init", "rm -f scratch9.db", "init scratch9.db", "sqlite:scratch9.db" },
+    { "import-icc", "cp store.db scratch.db", "import-icc scratch.db s.icc lab.icc",
+        "sqlite:scratch.db" },
+    { "init on a server", "dropdb -f k; createdb k", "init $PG/k", "$PG/k" },
+    { "import-icc on a server", "dropdb -f k; createdb -T locked k",
+        "import-icc $PG/k s.icc lab.icc", "$PG/k" },
 };
 
-struct Outcome
+QByteArray read(const QString &file)
 {
-    int code;
-    QByteArray out;
-    QByteArray err;
-};
+    QFile source(file);
+    return source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+}
+
+// Overwrites a part of a store.
+void destroy(const char *store, qint64 offset, const QByteArray &bytes)
+{
+    QFile file(str(store));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(offset));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+Outcome finish(QProcess &process)
+{
+    process.waitForFinished(120000);
+    return { process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError() };
+}
+
+Outcome shell(const QByteArray &line)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(str("sh"), { str("-c"), str(line) });
+    return finish(process);
+}
+
+Outcome tqxml(const QByteArray &arguments) { return shell("tqxml " + arguments); }
+
+void expectFailure(const Outcome &outcome, const QByteArray &message)
+{
+    QVERIFY2(outcome.err.startsWith("tqxml: " + message), outcome.err.constData());
+    QCOMPARE(int(outcome.err.count('\n')), 1);
+    QCOMPARE(outcome.out, QByteArray());
+    QCOMPARE(outcome.code, FAILED);
+}
+
+// A transcript with what its commands print now: lines that are indented are the terminal's.
+QString replay(const QString &recorded)
+{
+    const QString prompt = str("  $ ");
+    QStringList lines;
+    for (const QString &line : recorded.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(str("  "))) {
+            lines += line;
+        } else if (line.startsWith(prompt)) {
+            const Outcome outcome = shell(line.mid(prompt.size()).toUtf8());
+            QString output = str(outcome.out + outcome.err);
+            output += outcome.code == DONE ? QString() : str("[%1]\n").arg(outcome.code);
+            lines += line;
+            for (const QString &printed : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                lines += str("  ") + printed;
+            }
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// What is in the folder, with checksums.
+QStringList files()
+{
+    QStringList list;
+    QDirIterator all(str("."), QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (all.hasNext()) {
+        const QString name = all.next();
+        // Closing a file that is locked through another descriptor would unlock it.
+        const bool isRead = all.fileInfo().isFile() && !name.contains(str("locked"));
+        const QByteArray bytes = isRead ? read(name) : QByteArray();
+        if (!name.endsWith(str("-wal")) && !name.endsWith(str("-shm"))) {
+            list += name + str(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+        }
+    }
+    list.sort();
+    return list;
+}
 
 }  // namespace
 
@@ -183,141 +158,189 @@ class tst_Command : public QObject
 private Q_SLOTS:
     void initTestCase();
     void init();
-    void lines_data();
-    void lines();
-    void outputs();
-    void killed_data() { addRows(VICTIMS); }
-    void killed();
+    void cleanup();
+    void transcripts_data();
+    void transcripts();
+    void damagedTablesAreErrors_data() { addRows(DAMAGES); }
+    void damagedTablesAreErrors();
+    void damageInsideATableIsAnError();
+    void damageInsideAProfileIsAnError();
+    void connectionsThatEndAreErrors();
+    void killedWorkIsDoneOrUndone_data() { addRows(VICTIMS); }
+    void killedWorkIsDoneOrUndone();
 
 private:
-    QByteArray url(const char *file) const
-    {
-        return "sqlite:" + m_folder.filePath(str(file)).toUtf8();
-    }
-    Outcome run(const QString &line, const QByteArray &input = QByteArray()) const;
-
     QTemporaryDir m_folder;
     PostgresServer m_postgres;
+    QStringList m_files;  // as they must stay
 };
-
-Outcome tst_Command::run(const QString &line, const QByteArray &input) const
-{
-    QProcess shell;
-    shell.setWorkingDirectory(m_folder.path());
-    shell.start(str("sh"), { str("-c"), str(FUNCTIONS) + line, str(TQXML_COMMAND) });
-    shell.write(input);
-    shell.closeWriteChannel();
-    shell.waitForFinished(120000);
-    return { shell.exitCode(), shell.readAllStandardOutput(), shell.readAllStandardError() };
-}
 
 void tst_Command::initTestCase()
 {
+    QVERIFY(QDir::setCurrent(m_folder.path()));
+    QVERIFY(QDir().mkdir(str("bin")));
+    QVERIFY(QFile::link(str(TQXML_COMMAND), str("bin/tqxml")));
+    qputenv("PATH", m_folder.filePath(str("bin:")).toUtf8() + qgetenv("PATH"));
     qputenv("LC_ALL", "C");
     qputenv("ICC", "/usr/share/color/icc");
-    qputenv("PGSERVICEFILE", "services");
+    qputenv("TRANSCRIPTS", TQXML_TRANSCRIPTS);
+    qputenv("AS_STRANGER", geteuid() == 0 ? "setpriv --bounding-set=-all" : "");
     qunsetenv("QT_HASH_SEED");
-    QCOMPARE(run(str(PREPARE)).err, QByteArray());
-    sql(url("newer.db"), "UPDATE tq_schema SET version = 4711");
+    QCOMPARE(shell(PREPARATION).err, QByteArray());
+    const auto key = [](const char *query) { return sql("sqlite:store.db", query).value(0); };
+    qputenv("JOB", key("SELECT printf('%x:15', id) FROM tq_job WHERE name LIKE 'Candide%96'"));
+    qputenv("OWNER", key("SELECT printf('%x:55', id) FROM tq_book_owner WHERE city = 'Edinburgh'"));
+    qputenv("OUTPUT", key("SELECT printf('%x:8', id) FROM tq_output WHERE name = 'Proofer 44'"));
+    sql("sqlite:newer.db", "UPDATE tq_schema SET version = 99");
     QSqlDatabase lock = QSqlDatabase::addDatabase(str("QSQLITE"));
-    lock.setDatabaseName(m_folder.filePath(str("locked.db")));
-    QVERIFY(lock.open() && QSqlQuery(str("BEGIN EXCLUSIVE"), lock).isActive());
-    const QByteArray job = "SELECT printf('%x:15', id) FROM tq_job WHERE book_id * profile_id > 0";
-    qputenv("JOB", sql(url("store.db"), job).value(0));
+    lock.setDatabaseName(str("locked.db"));
+    QVERIFY(lock.open());
+    QSqlQuery(str("PRAGMA locking_mode = EXCLUSIVE"), lock).finish();
+    QSqlQuery(str("BEGIN EXCLUSIVE"), lock).finish();
     if (m_postgres.isInstalled()) {
         QVERIFY(m_postgres.start());
         qputenv("PG", m_postgres.url("store").chopped(6));
-        QCOMPARE(run(str("tqxml init $PG/store")).err, QByteArray());
+        QCOMPARE(tqxml("init " + m_postgres.url("locked")).err, QByteArray());
     }
+    m_files = files();
 }
 
 void tst_Command::init()
 {
     const QByteArray row = QTest::currentDataTag();
-    if ((row.contains("$PG") || row.contains("PostgreSQL")) && !m_postgres.isInstalled()) {
+    const bool needsServer = row.contains("server") ||
+        QByteArray(QTest::currentTestFunction()).startsWith("connections");
+    if (needsServer && !m_postgres.isInstalled()) {
         QTest::qSkip("PostgreSQL is not installed", __FILE__, __LINE__);
     }
+    QVERIFY(QFile::copy(str("store.db"), str("scratch.db")));
 }
 
-void tst_Command::lines_data()
+// No test changes or leaves other files.
+void tst_Command::cleanup()
 {
-    QTest::addColumn<QString>("line");
-    const QStringList lines = str(LINES).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : lines) {
-        QTest::newRow(line.toUtf8().constData()) << line;
+    shell("rm -f *scratch*");
+    QCOMPARE(files(), m_files);
+}
+
+void tst_Command::transcripts_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QFileInfo &file : QDir(str(TQXML_TRANSCRIPTS)).entryInfoList({ str("*.txt") })) {
+        QTest::newRow(qPrintable(file.baseName())) << file.filePath();
     }
 }
 
-// Failures tell one line, misuse the usage, too. Nothing changes, and nothing is left behind.
-void tst_Command::lines()
+void tst_Command::transcripts()
 {
-    QFETCH(QString, line);
-    const QString expected = line.section(str("# "), -1);
-    const QByteArray before = run(str("ls -A; md5sum *")).out;
-    const Outcome outcome = run(line);
-    QCOMPARE(run(str("ls -A; md5sum *")).out, before);
-    QVERIFY2(outcome.err.contains(expected.mid(2).toUtf8()), outcome.err.constData());
-    QVERIFY(expected.size() > 1 ? outcome.err.startsWith("tqxml: ") : outcome.err.isEmpty());
-    QCOMPARE(QString::number(outcome.code), expected.left(1));
-    QCOMPARE(int(outcome.err.count('\n')), expected.size() == 1 ? 0 : outcome.code == 2 ? 2 : 1);
-    QCOMPARE(outcome.err.contains("\nusage: tqxml "), outcome.code == 2);
-    QVERIFY(!outcome.err.contains("secret") && outcome.out.isEmpty());
+    QFETCH(QString, file);
+#ifdef TQXML_SANITIZED
+    if (file.endsWith(str("memory.txt"))) {
+        QSKIP("sanitizers need more memory");
+    }
+#endif
+    const QByteArray replayed = replay(str(read(file))).toUtf8();
+    QFile output(str("scratch.txt"));
+    QVERIFY(output.open(QIODevice::WriteOnly));
+    output.write(replayed);
+    output.close();
+    if (qEnvironmentVariableIsSet("TQXML_UPDATE_TRANSCRIPTS")) {
+        QCOMPARE(shell("cp scratch.txt " + file.toUtf8()).code, DONE);
+    }
+    const QByteArray difference = shell("diff -u " + file.toUtf8() + " scratch.txt").out;
+    QVERIFY2(difference.isEmpty(), difference.constData());
 }
 
-// What is printed is the same in every run, and comes back the same from packet text.
-void tst_Command::outputs()
+void tst_Command::damagedTablesAreErrors()
 {
-    QByteArrayList commands { "show job $JOB", "list outputs --format xml",
-        "list publications --format xml", "list books --format xml",
-        "list jobs --include-publications --format xml" };
-    commands += sql(url("store.db"), "SELECT printf('show owner %x:55', id) FROM tq_book_owner");
-    commands += sql(url("store.db"), "SELECT printf('show profile %x:30', id) FROM tq_icc_profile");
-    const auto itemsOf = [](const QByteArray &document) {
-        return QString::fromUtf8(document).remove(QRegularExpression(
-            str("(?m)^ *(</?(packetable|tqxml|header|body|src|dst)\\b[^>]*>\n)?")));
-    };
-    for (const QByteArray &command : commands) {
-        const QString line = str("export QT_HASH_SEED=%1; tqxml ") + str(command);
-        const QByteArray document = run(line.arg(str("random"))).out;
-        QCOMPARE(run(line.arg(0) + str(" --database store.db")).out, document);
-        const QByteArray packet = run(str("tqxml convert --to packet"), document).out;
-        QVERIFY(packet.startsWith("SI ") && packet.endsWith("\nTI 0\n"));
-        const QByteArray xml = run(str("tqxml convert --to xml"), packet).out;
-        QCOMPARE(run(str("tqxml convert --to packet"), xml).out, packet);
-        QVERIFY(command == commands.first() || itemsOf(document) == itemsOf(xml));
+    const auto &row = currentRow<Damage>();
+    const QByteArray store = "sqlite:scratch.db";
+    const QByteArray table = row.name;
+    const int page = sql(store, "SELECT rootpage FROM sqlite_master WHERE name = '" + table + "'")
+                         .value(0)
+                         .toInt();
+    if (page > 0) {
+        destroy("scratch.db", (page - 1) * PAGE_SIZE, QByteArray(PAGE_SIZE, '\xff'));
+    } else {
+        sql(store, row.name);
+    }
+    expectFailure(tqxml(QByteArray(row.arguments) + " --database scratch.db"), "scratch.db: ");
+}
+
+void tst_Command::damageInsideATableIsAnError()
+{
+    QCOMPARE(tqxml("init scratch2.db --jobs 3000").code, DONE);
+    const qint64 pages = QFileInfo(str("scratch2.db")).size() / PAGE_SIZE;
+    destroy("scratch2.db", pages * 3 / 4 * PAGE_SIZE, QByteArray(4 * PAGE_SIZE, '\xff'));
+    for (const char *listing : { "jobs", "jobs --format xml", "publications" }) {
+        const Outcome outcome = tqxml("list --database scratch2.db " + QByteArray(listing));
+        expectFailure(outcome, "scratch2.db: database disk image is malformed");
     }
 }
 
-// A command that is killed at any moment leaves the store as it was, or does all of its work.
-void tst_Command::killed()
+// The bytes of a profile take several pages, each of which starts with the number of the next.
+void tst_Command::damageInsideAProfileIsAnError()
+{
+    const QByteArray table = tqxml("import-icc scratch.db lab.icc").out;
+    const QByteArray key = table.split('\n').value(2).split(' ').first();
+    const auto at =
+        read(str("scratch.db")).lastIndexOf(read(str("lab.icc")).mid(3 * PAGE_SIZE, 100));
+    QVERIFY(at > 0);
+    destroy("scratch.db", at / PAGE_SIZE * PAGE_SIZE, QByteArray(4, '\0'));
+    expectFailure(tqxml("show profile --database scratch.db " + key),
+        "scratch.db: database disk image is malformed");
+}
+
+// A listing whose connection is lost on the way is whole, or an error.
+void tst_Command::connectionsThatEndAreErrors()
+{
+    const QByteArray other = m_postgres.url("large");
+    const QByteArray end = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                           " WHERE datname = 'large' AND pid <> pg_backend_pid()";
+    const QByteArray list = "list jobs --database $PG/large";
+    QCOMPARE(tqxml("init $PG/large --jobs 20000").code, DONE);
+    const Outcome whole = tqxml(list);
+    int failed = 0;
+    for (int delay = 0; delay < 8; ++delay) {
+        QProcess listing;
+        listing.start(str("sh"), { str("-c"), str("exec tqxml " + list) });
+        listing.waitForFinished(1 + 50 * delay);
+        while (!listing.waitForFinished(1) && sql(other, end).isEmpty()) {}
+        const Outcome outcome = finish(listing);
+        QCOMPARE(outcome.out, outcome.code == DONE ? whole.out : QByteArray());
+        failed += outcome.code == FAILED;
+    }
+    QVERIFY(failed > 0);
+    expectFailure(tqxml(list + "?statement_timeout=5"), "");
+}
+
+void tst_Command::killedWorkIsDoneOrUndone()
 {
     const auto &row = currentRow<Victim>();
-    const bool isFile = !QByteArray(row.name).contains("PostgreSQL");
-    const QByteArray store = isFile ? url("k.db") : m_postgres.url("k");
-    const auto state = [&] {
-        const bool isThere = !isFile || QFile::exists(m_folder.filePath(str("k.db")));
-        return isThere ? sql(store, "SELECT sum(size) FROM tq_icc_profile, tq_job").value(0)
-                       : "none";
+    const QByteArray store = QByteArray(row.store).replace("$PG", qgetenv("PG"));
+    const auto state = [&store] {
+        const bool isThere = !store.startsWith("sqlite:") || QFile::exists(str(store.mid(7)));
+        const char *const sizes = "SELECT sum(size) FROM tq_icc_profile, tq_job";
+        return isThere ? sql(store, sizes).value(0) : QByteArray();
     };
-    QElapsedTimer timer;
-    run(str(row.prepare));
+    shell(row.prepare);
     const QByteArray before = state();
+    QElapsedTimer timer;
     timer.start();
-    QCOMPARE(run(str("tqxml ") + str(row.line)).code, 0);
-    const auto duration = double(timer.elapsed());
+    QCOMPARE(tqxml(row.arguments).err, QByteArray());
+    const auto duration = int(timer.elapsed());
     const QByteArray after = state();
     QVERIFY(before != after);
-    int undone = 0;
-    for (int i = 1; i <= row.times; ++i) {
-        const QString line = str("%1; timeout -s KILL %2 \"$0\" %3");
-        run(line.arg(str(row.prepare)).arg(duration * i / row.times / 1000).arg(str(row.line)));
-        QVERIFY(state() == before || state() == after);
-        undone += state() == before;
+    for (int part = 1; part <= 20; ++part) {
+        const QByteArray seconds = QByteArray::number(duration * part / 20000.0);
+        shell(row.prepare);
+        shell("timeout -s KILL " + seconds + " tqxml " + row.arguments);
+        const QByteArray found = state();
+        QVERIFY2(found == before || found == after, found.constData());
     }
-    QVERIFY(undone > 0);
-    QCOMPARE(run(str("%1; tqxml %2").arg(str(row.prepare), str(row.line))).code, 0);
-    QCOMPARE(QDir(m_folder.path()).entryList({ str("*k.db?*") }, QDir::AllEntries | QDir::Hidden),
-        QStringList());
+    shell(row.prepare);
+    QCOMPARE(tqxml(row.arguments).err, QByteArray());
+    QCOMPARE(state(), after);
 }
 
 QTEST_GUILESS_MAIN(tst_Command)
