@@ -361,6 +361,7 @@ void tst_Connection::badUrlsSayWhyWithoutTheirPassword_data()
     row("a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD");
     row("a password with @", "postgresql://me:sec@ret@host?colour=red",
         "postgresql://me:...@host?colour=red: not");
+    row("a password with /", "postgresql://me:se/secret@host/x", "postgresql://me:...@host/x: not");
     row("an unknown parameter", "postgresql://host/x?colour=red", "not of the form");
     row("no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s");
     row("no path", "sqlite:", "no database is named");
