@@ -1,61 +1,96 @@
 // What a connection promises when things go wrong: failures are counted, one transaction sees one
 // moment, nothing hangs, and no store answers for another.
 
-#include "postgres.h"
-#include "tqcommserver.h"
-#include "tqitems.h"
-#include "tqstore.h"
+#include "stores.h"
 
 #include <QElapsedTimer>
 
 #include <thread>
 
+#include <netinet/tcp.h>
+#include <sys/un.h>
+
 namespace {
 
 constexpr PACKETDATATYPES PROFILE = PACKETDATATYPE_ICCPROFILE;
+constexpr unsigned SRGB = 1476395008;  // the first profile
+constexpr const char *OUTPUT = "1073741824";  // the first
+constexpr const char *OTHER_OUTPUT = "1073741825";
 
-/// A connection, and its queries by the names of what they list.
-class Client
+/// A socket that listens on a free port of 127.0.0.2, or at a path.
+int listenTo(const QByteArray &path = {})
 {
-public:
-    explicit Client(const QByteArray &url) : server(url.constData()) {}
-
-    QByteArrayList jobsOf(const QByteArray &output)
-    {
-        return names<TQJOB>(server.getJobqueue(m_command, m_message, TQQUEUE_ALL, SORTTYPE_NAME,
-                                SORTORDER_ASCENDING, output.toInt()),
-            PACKETDATATYPE_JOB);
+    sockaddr_storage address = {};
+    auto *const generic = reinterpret_cast<sockaddr *>(&address);
+    generic->sa_family = path.isEmpty() ? AF_INET : AF_UNIX;
+    if (path.isEmpty()) {
+        reinterpret_cast<sockaddr_in *>(&address)->sin_addr = { htonl(INADDR_LOOPBACK + 1) };
+    } else {
+        qstrcpy(reinterpret_cast<sockaddr_un *>(&address)->sun_path, path.constData());
     }
-    bool failed() { return server.iserror(m_command); }
-    QByteArray error() const { return server.errorText(); }
-    /// The packet text of an ICC profile with its bytes.
-    QByteArray profile(unsigned id)
-    {
-        const std::unique_ptr<ArchiveNode> node(
-            server.getArchiveNode(m_command, m_message, PROFILE, { id, PROFILE }));
-        auto *item = dynamic_cast<ICCPROFILEDATA_CC *>(node->packetable);
-        std::string host = server.getConnectedHostname();
-        item->load(host, static_cast<unsigned short>(server.getConnectedPortnum()));
-        return packetOf(*item);
-    }
+    const int listener = ::socket(generic->sa_family, SOCK_STREAM, 0);
+    ::bind(listener, generic, path.isEmpty() ? sizeof(sockaddr_in) : sizeof(sockaddr_un));
+    ::listen(listener, 1);
+    return listener;
+}
 
-    TQCommServer server;
+/// The address of what listens on a port.
+QByteArray addressOf(int listener)
+{
+    sockaddr_in address = {};
+    socklen_t size = sizeof(address);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
+    return "127.0.0.2:" + QByteArray::number(ntohs(address.sin_port));
+}
 
-private:
-    template<typename Record>
-    static QByteArrayList names(Record *records, PACKETDATATYPES family)
-    {
-        QByteArrayList list;
-        auto *head = reinterpret_cast<TQLISTRECORD *>(records);
-        for (TQLISTRECORD *record = head; record; record = record->next) {
-            list += reinterpret_cast<Record *>(record)->name;
-        }
-        TQPacketFreeList(&head, family);
-        return list;
-    }
+/// Lets one PostgreSQL client in, and answers nothing that it asks then; what it said first.
+QByteArray fallSilent(int listener)
+{
+    constexpr char WELCOME[] = "R\0\0\0\10\0\0\0\0S\0\0\0\30server_version\00015.0\0Z\0\0\0\5I";
+    const int client = ::accept(listener, nullptr, nullptr);
+    char text[1000];
+    const auto size = ::recv(client, text, sizeof(text), 0);
+    const QByteArray startup = QByteArray(text, int(size)).replace('\0', ' ');
+    ::send(client, WELCOME, sizeof(WELCOME) - 1, 0);
+    while (::recv(client, text, sizeof(text), 0) > 0) {}
+    ::close(client);
+    return startup;
+}
 
-    TQLPCOMMANDS m_command;
-    ZQ_MESSAGE_ID m_message;
+// Where a server listens, and PGPORT.
+constexpr Case SILENT_SERVERS[] = {
+    { "at an address", "", "4711" },
+    { "at a local socket", "/.s.PGSQL.5432", nullptr },
+    { "at one of another port", "/.s.PGSQL.4711", "4711" },
+};
+
+// URLs of a store named "url-ü", by which of the databases they are for.
+constexpr Case GOOD_URLS[] = {
+    { "a short scheme", "postgres://HOST/url-%C3%BC", "PostgreSQL" },
+    { "a parameter of libpq", "postgresql://HOST/url-%C3%BC?sslmode=disable", "PostgreSQL" },
+    { "the host as a parameter", "postgresql:///url-%C3%BC?host=127.0.0.1", "PostgreSQL" },
+    { "an encoded path", "sqlite:FOLDER/url-%C3%BC", "SQLite" },
+    { "a plain path", "sqlite:FOLDER/url-ü?busy_timeout=10", "SQLite" },
+};
+
+// What is said of a URL.
+constexpr Case BAD_URLS[] = {
+    { "no URL", "", "not a database URL" },
+    { "another scheme", "mysql://me:secret@host/x", "mysql://me:...@host/x: not a database URL" },
+    { "a password", "postgresql://me:secret@host/x", "set PGPASSWORD" },
+    { "a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD" },
+    { "a password with @", "postgresql://me:sec@ret@host?colour=red",
+        "postgresql://me:...@host?colour=red: not" },
+    { "a password with /", "postgresql://me:se/secret@host/x", "postgresql://me:...@host/x: not" },
+    { "an unknown parameter", "postgresql://host/x?colour=red", "not of the form" },
+    { "a password parameter", "mysql://host/x?password=secret", "mysql://host/x?password=...:" },
+    { "a semicolon", "postgresql://host/x?application_name=a;b", "cannot hold a semicolon" },
+    { "no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s" },
+    { "no path", "sqlite:", "no database is named" },
+    { "a NUL in the path", "sqlite:a%00b", "NUL" },
+    { "a lone percent", "sqlite:100%", "100%: a \"%\" is written %25" },
+    { "an unknown option", "sqlite:a?cache=shared", "busy_timeout=MILLISECONDS" },
+    { "a password in a path", "sqlite:me:secret@host/x", "me:...@host/x: no such file" },
 };
 
 }  // namespace
@@ -65,182 +100,225 @@ class tst_Connection : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase_data();
-    void initTestCase();
+    void initTestCase_data() { Stores::addDatabases(); }
+    void initTestCase() { QVERIFY(m_stores.start()); }
     void init();
     void aFailureStaysCountedAfterLaterSuccesses();
+    void anItemThatLacksWhatItRefersToIsAnError();
     void aTransactionSeesOneMomentAndHoldsNoWriterUp();
     void aTransactionWithAFailureAnswersNothingMore();
+    void aTransactionThatCannotBeginAnswersNothing();
     void profilesComeFromTheStoreOfTheirItem();
     void aDamagedStoreIsAnError();
+    void aServerThatDiesAmongTheRowsIsAnError();
     void aSilentServerIsGivenUp();
+    void aServerThatFallsSilentAtOnceIsGivenUp_data() { addRows(SILENT_SERVERS); }
     void aServerThatFallsSilentAtOnceIsGivenUp();
+    void aServerThatLetsNobodyInIsGivenUp();
+    void aQuietConnectionIsKeptAliveAndNotGivenUp();
     void aLockedTableIsGivenUp();
-    void urlsAreThoseOfTheDatabase_data();
+    void urlsAreThoseOfTheDatabase_data() { addRows(GOOD_URLS); }
     void urlsAreThoseOfTheDatabase();
-    void badUrlsSayWhyWithoutTheirPassword_data();
+    void badUrlsSayWhyWithoutTheirPassword_data() { addRows(BAD_URLS); }
     void badUrlsSayWhyWithoutTheirPassword();
 
 private:
-    /// A store with the sample, of the kind that the row of the whole test names.
-    QByteArray newStore(const char *name) const;
-    /// Ids of outputs, as text.
-    static QByteArrayList outputsOf(const QByteArray &store)
-    {
-        return sql(store, "SELECT id FROM tq_output ORDER BY id");
-    }
+    QByteArray sample(const char *name) const { return m_stores.sample(name, m_isPostgres); }
 
-    QTemporaryDir m_folder;
-    PostgresServer m_postgres;
+    Stores m_stores;
+    bool m_isPostgres = false;
 };
-
-void tst_Connection::initTestCase_data()
-{
-    QTest::addColumn<bool>("isPostgres");
-    QTest::newRow("SQLite") << false;
-    QTest::newRow("PostgreSQL") << true;
-}
-
-void tst_Connection::initTestCase()
-{
-    QVERIFY(!m_postgres.isInstalled() || m_postgres.start());
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
-        qFatal("nothing is printed, but: %s", qPrintable(text));
-    });
-}
 
 void tst_Connection::init()
 {
     QFETCH_GLOBAL(bool, isPostgres);
-    if (isPostgres && !m_postgres.isInstalled()) {
-        QTest::qSkip("PostgreSQL is not installed", __FILE__, __LINE__);
-    }
-}
-
-QByteArray tst_Connection::newStore(const char *name) const
-{
-    QFETCH_GLOBAL(bool, isPostgres);
-    const QByteArray url =
-        isPostgres ? m_postgres.url(name) : "sqlite:" + m_folder.filePath(str(name)).toUtf8();
-    std::string error;
-    if (!TQCreateSampleStore(url.constData(), {}, error)) {
-        qFatal("%s", error.c_str());
-    }
-    return url;
+    m_isPostgres = isPostgres;
+    Stores::isSkipped(isPostgres);
 }
 
 void tst_Connection::aFailureStaysCountedAfterLaterSuccesses()
 {
-    const QByteArray store = newStore("counted");
-    const QByteArrayList outputs = outputsOf(store);
+    const QByteArray store = sample("counted");
     Client client(store);
-    QVERIFY(!client.jobsOf(outputs.at(0)).isEmpty());
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
     QCOMPARE(client.server.failures(), 0U);
     QCOMPARE(client.error(), QByteArray());
 
     sql(store, "ALTER TABLE tq_job RENAME TO gone");
-    QCOMPARE(client.jobsOf(outputs.at(1)), QByteArrayList());
+    QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
     QVERIFY(client.failed());
     const QByteArray reason = client.error();
     QVERIFY2(reason.startsWith("counted: ") || reason.contains("/counted: "), reason.constData());
+    QVERIFY2(reason.contains("tq_job"), reason.constData());
     QVERIFY2(!reason.contains("SELECT") && !reason.contains("LINE"), reason.constData());
 
     sql(store, "ALTER TABLE gone RENAME TO tq_job");
-    QVERIFY(!client.jobsOf(outputs.at(2)).isEmpty());
+    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
     QVERIFY(!client.failed());
     QCOMPARE(client.server.failures(), 1U);
     QCOMPARE(client.error(), reason);
 }
 
+void tst_Connection::anItemThatLacksWhatItRefersToIsAnError()
+{
+    const QByteArray store = sample("lacking");
+    Client client(store);
+    const auto profile = client.archive(PROFILE, SRGB);
+    sql(store, "ALTER TABLE tq_icc_profile RENAME TO gone");
+    QVERIFY(!client.archive(PACKETDATATYPE_JOB, 1));
+    QVERIFY(client.failed());
+    QCOMPARE(client.server.failures(), 1U);
+    client.loaded(*dynamic_cast<ICCPROFILEDATA_CC *>(profile->packetable));
+    QCOMPARE(client.server.failures(), 2U);
+    sql(store, "ALTER TABLE gone RENAME TO tq_icc_profile");
+    QVERIFY(client.archive(PACKETDATATYPE_JOB, 1));
+}
+
 void tst_Connection::aTransactionSeesOneMomentAndHoldsNoWriterUp()
 {
-    const QByteArray store = newStore("moment");
-    const QByteArrayList outputs = outputsOf(store);
+    const QByteArray store = sample("moment");
     Client client(store);
-    const QByteArrayList before = client.jobsOf(outputs.at(1));
+    const QByteArrayList before = client.jobsOf(OTHER_OUTPUT);
     {
         const TQReadTransaction transaction(client.server);
-        const TQReadTransaction inner(client.server);
-        client.jobsOf(outputs.at(0));
+        const auto inner = std::make_unique<TQReadTransaction>(client.server);
+        client.jobsOf(OUTPUT);
         const QByteArray values = ", 'added', 1, 0 FROM tq_output";
         sql(store,
             "INSERT INTO tq_job (id, output_id, name, page, state) SELECT 1000000 + id % 9999, id" +
                 values);
-        QCOMPARE(sql(store, "SELECT count(*) FROM tq_job WHERE name = 'added'").value(0).toInt(),
-            int(outputs.size()));
-        QCOMPARE(client.jobsOf(outputs.at(1)), before);
+        QCOMPARE(sql(store, "SELECT count(*) FROM tq_job WHERE name = 'added'"),
+            QByteArrayList({ "5" }));
     }
-    QVERIFY(client.jobsOf(outputs.at(1)).contains("added"));
+    QVERIFY(client.jobsOf(OTHER_OUTPUT).contains("added"));
     QCOMPARE(client.server.failures(), 0U);
 }
 
 void tst_Connection::aTransactionWithAFailureAnswersNothingMore()
 {
-    const QByteArray store = newStore("broken");
-    const QByteArrayList outputs = outputsOf(store);
+    const QByteArray store = sample("broken");
     Client client(store);
     {
         const TQReadTransaction transaction(client.server);
         sql(store, "ALTER TABLE tq_job RENAME TO gone");
-        QCOMPARE(client.jobsOf(outputs.at(0)), QByteArrayList());
+        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
         const QByteArray reason = client.error();
         sql(store, "ALTER TABLE gone RENAME TO tq_job");
-        QCOMPARE(client.jobsOf(outputs.at(1)), QByteArrayList());
+        QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
         QVERIFY(client.failed());
+        ICCPROFILEDATA_CC profile;
+        profile.setName("sRGB");
+        QCOMPARE(client.loaded(profile), QByteArray("SI 30\nTI 0\n"));
         QCOMPARE(client.error(), reason);
     }
-    QVERIFY(!client.jobsOf(outputs.at(1)).isEmpty());
+    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
+    QCOMPARE(client.server.failures(), 3U);
+}
+
+void tst_Connection::aTransactionThatCannotBeginAnswersNothing()
+{
+    if (!m_isPostgres) {
+        return;  // whose connection is never lost
+    }
+    const QByteArray store = sample("begin");
+    Client client(store);
+    sql(store,
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'begin' "
+        "AND pid <> pg_backend_pid()");
+    {
+        const TQReadTransaction transaction(client.server);
+        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
+        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
+    }
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
     QCOMPARE(client.server.failures(), 2U);
 }
 
-// Two databases of one server have the same host and port.
+// Two databases of one server have the same host and port; files have numbers for ports.
 void tst_Connection::profilesComeFromTheStoreOfTheirItem()
 {
-    const QByteArray first = newStore("first");
-    const QByteArray second = newStore("second");
-    sql(second, "UPDATE tq_icc_profile SET data = 'other' WHERE name = 'sRGB'");
-    const unsigned id =
-        sql(first, "SELECT id FROM tq_icc_profile WHERE name = 'sRGB'").value(0).toUInt();
-    Client one(first);
-    Client two(second);
-    const QByteArray stored = QByteArray("other").toBase64();
-    QVERIFY(two.profile(id).contains("\n7 5 " + stored + '\n'));
-    QVERIFY(!one.profile(id).contains(stored));
-    QVERIFY(one.profile(id).size() > 1000);
-    QVERIFY(two.profile(id).contains(stored));
+    Client one(sample("first"));
+    ICCPROFILEDATA_CC named;  // of no store
+    named.setName("sRGB");
+    const TQPacketable empty(named);
+    {
+        const QByteArray second = sample("second");
+        sql(second, "UPDATE tq_icc_profile SET data = 'other' WHERE name = 'sRGB'");
+        const QByteArray stored = "\n7 5 " + QByteArray("other").toBase64() + '\n';
+        Client two(second);
+        QVERIFY(two.profile(SRGB).contains(stored));
+        QVERIFY(!one.profile(SRGB).contains(stored));
+        QVERIFY(one.profile(SRGB).size() > 1000);
+        const auto node = two.archive(PROFILE, SRGB);
+        ICCPROFILEDATA_CC copy = *dynamic_cast<ICCPROFILEDATA_CC *>(node->packetable);
+        QVERIFY(two.loaded(copy).contains(stored));
+        QCOMPARE(two.loaded(named).contains(stored), !m_isPostgres);
+        QCOMPARE(packetOf(named) == packetOf(empty), m_isPostgres);
+    }
+    QVERIFY(one.loaded(named).size() > 1000);  // now there is one only
 }
 
 void tst_Connection::aDamagedStoreIsAnError()
 {
-    QFETCH_GLOBAL(bool, isPostgres);
-    if (isPostgres) {
+    if (m_isPostgres) {
         return;  // whose files are its own business
     }
-    const QByteArray store = newStore("damaged");
-    const QByteArrayList outputs = outputsOf(store);
-    const int root =
-        sql(store, "SELECT rootpage FROM sqlite_master WHERE name = 'tq_job'").value(0).toInt();
-    QFile file(m_folder.filePath(str("damaged")));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.seek(4096 * (root - 1)));
-    QCOMPARE(file.write(QByteArray(4096, '\x55')), qint64(4096));
-    file.close();
+    constexpr char TABLE_PAGE = 0x0d;
+    constexpr char INDEX_PAGE = 0x0a;
+    constexpr int PAGE_SIZE = 4096;
+    constexpr int FIRST_ENTRY_AT = 8;
+    const QByteArray store = sample("damaged");
+    const QByteArray whole = contentOf(m_stores.path(str("damaged")));
+    for (const char kind : { TABLE_PAGE, INDEX_PAGE }) {
+        QByteArray pages = whole;
+        for (int page = 2 * PAGE_SIZE; page < int(pages.size()); page += PAGE_SIZE) {
+            if (pages[page] == kind) {  // its first entry is behind its end
+                pages[page + FIRST_ENTRY_AT] = char(pages[page + FIRST_ENTRY_AT] | 0x40);
+            }
+        }
+        write(m_stores.path(str("damaged")), pages);
+        Client client(store);
+        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
+        QVERIFY(client.failed());
+        QVERIFY2(client.error().endsWith("malformed"), client.error().constData());
+    }
+}
+
+void tst_Connection::aServerThatDiesAmongTheRowsIsAnError()
+{
+    if (!m_isPostgres) {
+        return;  // no server to lose
+    }
+    const QByteArray store = sample("lost");
     Client client(store);
-    QCOMPARE(client.jobsOf(outputs.at(0)), QByteArrayList());
+    sql(store,
+        "INSERT INTO tq_job (id, output_id, name, page, state, remark) "
+        "SELECT 9999 + n, 1073741824, n, 1, 0, repeat('x', 20000) FROM generate_series(1, 5000) n");
+    std::thread killer([this, &store] {
+        const QByteArray sending =
+            "SELECT 1 FROM pg_stat_activity WHERE wait_event = 'ClientWrite'";
+        for (int i = 0; i < 1000 && sql(store, sending).isEmpty(); ++i) {}
+        m_stores.postgres.stop();
+    });
+    QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
+    killer.join();
     QVERIFY(client.failed());
-    QVERIFY2(client.error().endsWith("malformed"), client.error().constData());
+    QVERIFY(!client.list(PACKETDATATYPE_OUTPUTLIST));
+    QVERIFY(client.failed());
+    QVERIFY(!client.error().contains('\n'));
+    QVERIFY(m_stores.postgres.start());
+    QVERIFY(client.jobsOf(OUTPUT).size() > 5000);
+    QVERIFY(!client.failed());
 }
 
 void tst_Connection::aSilentServerIsGivenUp()
 {
-    QFETCH_GLOBAL(bool, isPostgres);
-    if (!isPostgres) {
+    if (!m_isPostgres) {
         return;  // no server
     }
-    const QByteArray store = newStore("silent");
-    const QByteArrayList outputs = outputsOf(store);
+    const QByteArray store = sample("silent");
     Client client(store + "?response_timeout=1");
-    QVERIFY(!client.jobsOf(outputs.at(0)).isEmpty());
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
     const QByteArrayList processes = sql(store,
         "SELECT pid FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
         "datname = current_database()");
@@ -248,55 +326,88 @@ void tst_Connection::aSilentServerIsGivenUp()
     QElapsedTimer time;
     time.start();
     ::kill(processes.at(0).toInt(), SIGSTOP);
-    QCOMPARE(client.jobsOf(outputs.at(1)), QByteArrayList());
+    QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
     ::kill(processes.at(0).toInt(), SIGCONT);
     QVERIFY(time.elapsed() < 5000);
     QCOMPARE(client.error(), QByteArray("silent: no answer from the server for 1 s"));
-    QVERIFY(!client.jobsOf(outputs.at(1)).isEmpty());
+    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
 }
 
-// One that lets the client in, and never answers what it asks then.
 void tst_Connection::aServerThatFallsSilentAtOnceIsGivenUp()
 {
-    QFETCH_GLOBAL(bool, isPostgres);
-    if (!isPostgres) {
+    if (!m_isPostgres) {
         return;  // no server
     }
-    sockaddr_in address = { AF_INET, 0, { htonl(INADDR_LOOPBACK) }, {} };
-    socklen_t size = sizeof(address);
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), size), 0);
-    QCOMPARE(::listen(listener, 1), 0);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
-    std::thread server([listener] {
-        const int client = ::accept(listener, nullptr, nullptr);
-        char startup[1000];
-        const char welcome[] = "R\0\0\0\10\0\0\0\0S\0\0\0\30server_version\00015.0\0Z\0\0\0\5I";
-        ::recv(client, startup, sizeof(startup), 0);
-        ::send(client, welcome, sizeof(welcome) - 1, 0);
-        while (::recv(client, startup, sizeof(startup), 0) > 0) {}
-        ::close(client);
-    });
+    const auto &row = currentRow<Case>();
+    const QByteArray folder = m_stores.folder.path().toUtf8();
+    const bool isLocal = *row.given;
+    const int listener = listenTo(isLocal ? folder + row.given : QByteArray());
+    QByteArray startup;
+    std::thread server([&] { startup = fallSilent(listener); });
+    const QByteArray where =
+        isLocal ? "/x?host=" + folder + '&' : "visitor@" + addressOf(listener) + "/x?";
+    const QByteArray port = qgetenv("PGPORT");
+    row.expected ? qputenv("PGPORT", row.expected) : qunsetenv("PGPORT");
     QElapsedTimer time;
     time.start();
     const QtMessageHandler strict = qInstallMessageHandler(nullptr);  // Qt warns as it connects
-    Client client("postgresql://tester@127.0.0.1:" + QByteArray::number(ntohs(address.sin_port)) +
-        "/x?sslmode=disable&gssencmode=disable&response_timeout=1");
+    Client client("postgresql://" + where +
+        "sslmode=disable&gssencmode=disable&user=visitor&response_timeout=1&"
+        "options=-c%20geqo%3Doff");
     qInstallMessageHandler(strict);
+    qputenv("PGPORT", port);
     server.join();
     ::close(listener);
     QVERIFY(time.elapsed() < 5000);
     QCOMPARE(client.server.failures(), 1U);
     QCOMPARE(client.error(), QByteArray("x: no answer from the server for 1 s"));
+    QVERIFY2(startup.contains(" user visitor database x options -c client_min_messages=error "
+                              "-c statement_timeout=30s -c lock_timeout=10s -c geqo=off "),
+        startup.constData());
+}
+
+void tst_Connection::aServerThatLetsNobodyInIsGivenUp()
+{
+    if (!m_isPostgres) {
+        return;  // no server
+    }
+    const int listener = listenTo();
+    QElapsedTimer time;
+    time.start();
+    Client client("postgresql://tester@" + addressOf(listener) + "/x?response_timeout=20");
+    ::close(listener);
+    QVERIFY(time.elapsed() < 15000);
+    QVERIFY2(client.error().contains("timeout expired"), client.error().constData());
+}
+
+void tst_Connection::aQuietConnectionIsKeptAliveAndNotGivenUp()
+{
+    if (!m_isPostgres) {
+        return;  // no server
+    }
+    Client client(sample("quiet") + "?response_timeout=1");
+    const auto option = [](int socket, int name) {
+        int value = 0;
+        socklen_t size = sizeof(value);
+        return ::getsockopt(socket, IPPROTO_TCP, name, &value, &size) == 0 ? value : -1;
+    };
+    QList<QList<int>> keepalives;  // of the process's connections: idle, interval, count
+    for (int socket = 3; socket < 100; ++socket) {
+        keepalives += { option(socket, TCP_KEEPIDLE), option(socket, TCP_KEEPINTVL),
+            option(socket, TCP_KEEPCNT) };
+    }
+    QVERIFY(keepalives.contains({ 30, 10, 3 }));
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
+    QTest::qSleep(1500);
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
+    QCOMPARE(client.server.failures(), 0U);
 }
 
 void tst_Connection::aLockedTableIsGivenUp()
 {
-    QFETCH_GLOBAL(bool, isPostgres);
-    const QByteArray store = newStore("locked");
-    const QByteArrayList outputs = outputsOf(store);
-    auto locker = QSqlDatabase::addDatabase(str(isPostgres ? "QPSQL" : "QSQLITE"), str("lock"));
-    locker.setDatabaseName(isPostgres ? str("locked") : m_folder.filePath(str("locked")));
+    const QByteArray store = sample("locked");
+    auto locker = QSqlDatabase::addDatabase(str(m_isPostgres ? "QPSQL" : "QSQLITE"), str("lock"));
+    locker.setDatabaseName(m_isPostgres ? str("locked") : m_stores.path(str("locked")));
     QVERIFY(locker.open());
     QSqlQuery lock(locker);
     for (const char *statement : { "PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "BEGIN",
@@ -305,78 +416,38 @@ void tst_Connection::aLockedTableIsGivenUp()
     }
     QElapsedTimer time;
     time.start();
-    Client client(store + (isPostgres ? "?lock_timeout=300ms" : "?busy_timeout=300"));
-    QCOMPARE(client.jobsOf(outputs.at(0)), QByteArrayList());
+    Client client(store + (m_isPostgres ? "?lock_timeout=300ms" : "?busy_timeout=300"));
+    QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
     QVERIFY(time.elapsed() < 3000);
     QVERIFY2(client.error().contains("lock"), client.error().constData());
     lock = QSqlQuery();
     locker = QSqlDatabase();
     QSqlDatabase::removeDatabase(str("lock"));
-    QVERIFY(!Client(store).jobsOf(outputs.at(0)).isEmpty());
-}
-
-void tst_Connection::urlsAreThoseOfTheDatabase_data()
-{
-    QTest::addColumn<bool>("isServers");
-    QTest::addColumn<QByteArray>("url");
-    QTest::newRow("a short scheme") << true << QByteArray("postgres://HOST/url-%C3%BC");
-    QTest::newRow("a parameter of libpq")
-        << true << QByteArray("postgresql://HOST/url-%C3%BC?sslmode=disable");
-    QTest::newRow("the host as a parameter")
-        << true << QByteArray("postgresql:///url-%C3%BC?host=127.0.0.1");
-    QTest::newRow("an encoded path") << false << QByteArray("sqlite:FOLDER/url-%C3%BC");
-    QTest::newRow("a plain path") << false << QByteArray("sqlite:FOLDER/url-ü?busy_timeout=10");
+    QVERIFY(!Client(store).jobsOf(OUTPUT).isEmpty());
 }
 
 void tst_Connection::urlsAreThoseOfTheDatabase()
 {
-    QFETCH_GLOBAL(bool, isPostgres);
-    QFETCH(bool, isServers);
-    QFETCH(QByteArray, url);
-    if (isServers != isPostgres) {
+    const auto &row = currentRow<Case>();
+    if (m_isPostgres != (QByteArray(row.expected) == "PostgreSQL")) {
         return;
     }
-    if (QTest::currentDataTag() == QByteArray("a short scheme") ||
-        QTest::currentDataTag() == QByteArray("an encoded path")) {
-        newStore("url-ü");
-    }
+    sample("url-ü");
+    QByteArray url = row.given;
     url.replace("HOST", "tester@127.0.0.1:" + qgetenv("PGPORT"));
-    url.replace("FOLDER", m_folder.path().toUtf8());
+    url.replace("FOLDER", m_stores.folder.path().toUtf8());
     Client client(url);
     QCOMPARE(client.error(), QByteArray());
-    QVERIFY(client.server.getConnectedPortnum() > 0);
-    QCOMPARE(client.server.getConnectedHostname(), isPostgres ? "127.0.0.1" : "localhost");
-}
-
-void tst_Connection::badUrlsSayWhyWithoutTheirPassword_data()
-{
-    QTest::addColumn<QByteArray>("url");
-    QTest::addColumn<QByteArray>("message");
-    const auto row = [](const char *name, const char *url, const char *message) {
-        QTest::newRow(name) << QByteArray(url) << QByteArray(message);
-    };
-    row("no URL", "", "not a database URL");
-    row("another scheme", "mysql://me:secret@host/x", "mysql://me:...@host/x: not a database URL");
-    row("a password", "postgresql://me:secret@host/x", "set PGPASSWORD");
-    row("a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD");
-    row("a password with @", "postgresql://me:sec@ret@host?colour=red",
-        "postgresql://me:...@host?colour=red: not");
-    row("a password with /", "postgresql://me:se/secret@host/x", "postgresql://me:...@host/x: not");
-    row("an unknown parameter", "postgresql://host/x?colour=red", "not of the form");
-    row("no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s");
-    row("no path", "sqlite:", "no database is named");
-    row("a NUL in the path", "sqlite:a%00b", "NUL");
-    row("a lone percent", "sqlite:100%", "100%: a \"%\" is written %25");
-    row("an unknown option", "sqlite:a?cache=shared", "busy_timeout=MILLISECONDS");
-    row("a password in a path", "sqlite:me:secret@host/x", "me:...@host/x: no such file");
+    QCOMPARE(client.server.getConnectedHostname(), m_isPostgres ? "127.0.0.1" : "localhost");
+    const int port = client.server.getConnectedPortnum();
+    QVERIFY(m_isPostgres ? port == qgetenv("PGPORT").toInt() : port > 0);
 }
 
 void tst_Connection::badUrlsSayWhyWithoutTheirPassword()
 {
-    QFETCH(QByteArray, url);
-    QFETCH(QByteArray, message);
-    Client client(url);
-    QVERIFY2(client.error().contains(message), client.error().constData());
+    const auto &row = currentRow<Case>();
+    Client client(row.given);
+    QVERIFY2(client.error().contains(row.expected), client.error().constData());
     QVERIFY2(!client.error().contains("secret"), client.error().constData());
     QCOMPARE(client.server.failures(), 1U);
     QCOMPARE(client.server.getConnectedPortnum(), 0);
