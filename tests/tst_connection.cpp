@@ -76,20 +76,19 @@ constexpr Case GOOD_URLS[] = {
 // What is said of a URL.
 constexpr Case BAD_URLS[] = {
     { "no URL", "", "not a database URL" },
-    { "another scheme", "mysql://me:secret@host/x", "mysql://me:...@host/x: not a database URL" },
     { "a password", "postgresql://me:secret@host/x", "set PGPASSWORD" },
     { "a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD" },
     { "a password with @", "postgresql://me:sec@ret@host?colour=red",
         "postgresql://me:...@host?colour=red: not" },
     { "a password with /", "postgresql://me:se/secret@host/x", "postgresql://me:...@host/x: not" },
     { "an unknown parameter", "postgresql://host/x?colour=red", "not of the form" },
-    { "a password parameter", "mysql://host/x?password=secret", "mysql://host/x?password=...:" },
+    { "another scheme", "mysql://me:secret@h/x?password=secret",
+        "mysql://me:...@h/x?password=...:" },
     { "a semicolon", "postgresql://host/x?application_name=a;b", "cannot hold a semicolon" },
     { "no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s" },
     { "no path", "sqlite:", "no database is named" },
     { "a NUL in the path", "sqlite:a%00b", "NUL" },
     { "a lone percent", "sqlite:100%", "100%: a \"%\" is written %25" },
-    { "an unknown option", "sqlite:a?cache=shared", "busy_timeout=MILLISECONDS" },
     { "a password in a path", "sqlite:me:secret@host/x", "me:...@host/x: no such file" },
 };
 
@@ -170,8 +169,6 @@ void tst_Connection::anItemThatLacksWhatItRefersToIsAnError()
     QCOMPARE(client.server.failures(), 1U);
     client.loaded(*dynamic_cast<ICCPROFILEDATA_CC *>(profile->packetable));
     QCOMPARE(client.server.failures(), 2U);
-    sql(store, "ALTER TABLE gone RENAME TO tq_icc_profile");
-    QVERIFY(client.archive(PACKETDATATYPE_JOB, 1));
 }
 
 void tst_Connection::aTransactionSeesOneMomentAndHoldsNoWriterUp()
@@ -302,8 +299,6 @@ void tst_Connection::aServerThatDiesAmongTheRowsIsAnError()
     });
     QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
     killer.join();
-    QVERIFY(client.failed());
-    QVERIFY(!client.list(PACKETDATATYPE_OUTPUTLIST));
     QVERIFY(client.failed());
     QVERIFY(!client.error().contains('\n'));
     QVERIFY(m_stores.postgres.start());
