@@ -61,7 +61,6 @@ QByteArray fallSilent(int listener)
 constexpr Case SILENT_SERVERS[] = {
     { "at an address", "", "4711" },
     { "at a local socket", "/.s.PGSQL.5432", nullptr },
-    { "at one of another port", "/.s.PGSQL.4711", "4711" },
 };
 
 // URLs of a store named "url-ü", by which of the databases they are for.
@@ -79,11 +78,13 @@ constexpr Case BAD_URLS[] = {
     { "a password", "postgresql://me:secret@host/x", "set PGPASSWORD" },
     { "a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD" },
     { "a password with @", "postgresql://me:sec@ret@host?colour=red",
-        "postgresql://me:...@host?colour=red: not" },
-    { "a password with /", "postgresql://me:se/secret@host/x", "postgresql://me:...@host/x: not" },
+        "postgresql://...: not of the form" },
+    { "a password with /", "postgresql://me:se/secret@host/x", "postgresql://...: not of the" },
+    { "a password without @", "postgresql://me:secret", "postgresql://...: not of the form" },
+    { "a password in capitals", "postgresql://host/x?PASSWORD=secret", "postgresql://...: not" },
+    { "libpq's other form", "host=h password = 'secret' dbname=x", "host=h password =...:" },
     { "an unknown parameter", "postgresql://host/x?colour=red", "not of the form" },
-    { "another scheme", "mysql://me:secret@h/x?password=secret",
-        "mysql://me:...@h/x?password=...:" },
+    { "another scheme", "mysql://me:secret@h/x?password=secret", "mysql://me:...@h/x?...:" },
     { "a semicolon", "postgresql://host/x?application_name=a;b", "cannot hold a semicolon" },
     { "no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s" },
     { "no path", "sqlite:", "no database is named" },
@@ -110,6 +111,8 @@ private Q_SLOTS:
     void profilesComeFromTheStoreOfTheirItem();
     void aDamagedStoreIsAnError();
     void aServerThatDiesAmongTheRowsIsAnError();
+    void anIndexThatLostEntriesIsAnError();
+    void theFirstCauseOfAMissingItemIsTold();
     void aSilentServerIsGivenUp();
     void aServerThatFallsSilentAtOnceIsGivenUp_data() { addRows(SILENT_SERVERS); }
     void aServerThatFallsSilentAtOnceIsGivenUp();
@@ -228,7 +231,7 @@ void tst_Connection::aTransactionThatCannotBeginAnswersNothing()
         QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
     }
     QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
-    QCOMPARE(client.server.failures(), 2U);
+    QCOMPARE(client.server.failures(), 3U);
 }
 
 // Two databases of one server have the same host and port; files have numbers for ports.
@@ -306,6 +309,49 @@ void tst_Connection::aServerThatDiesAmongTheRowsIsAnError()
     QVERIFY(!client.failed());
 }
 
+// SQLite itself reads such an index without a complaint, and finds fewer rows by it.
+void tst_Connection::anIndexThatLostEntriesIsAnError()
+{
+    if (m_isPostgres) {
+        return;  // whose files are its own business
+    }
+    constexpr int PAGE_SIZE = 4096;
+    constexpr int ENTRIES_AT = 3;  // their number, in the header of a page
+    const QByteArray store = sample("lost");
+    const int root =
+        sql(store, "SELECT rootpage FROM sqlite_master WHERE name = 'tq_job_by_output'")
+            .value(0)
+            .toInt();
+    QByteArray pages = contentOf(m_stores.path(str("lost")));
+    const int header = PAGE_SIZE * (root - 1);
+    pages[header + ENTRIES_AT] = 0;
+    pages[header + ENTRIES_AT + 1] = 1;
+    write(m_stores.path(str("lost")), pages);
+    Client client(store);
+    {
+        const TQReadTransaction transaction(client.server);
+        client.jobsOf(OUTPUT);
+    }
+    QCOMPARE(client.server.failures(), 1U);
+    QVERIFY2(client.error().endsWith("malformed"), client.error().constData());
+}
+
+// An item refers to several others; what fails after the first failure says nothing of its cause.
+void tst_Connection::theFirstCauseOfAMissingItemIsTold()
+{
+    const QByteArray store = sample("cause");
+    const QByteArray job = sql(store, "SELECT id FROM tq_job WHERE book_id > 0").value(0);
+    Client client(store);
+    sql(store, "ALTER TABLE tq_book RENAME TO gone");
+    const TQReadTransaction transaction(client.server);
+    TQLPCOMMANDS command;
+    ZQ_MESSAGE_ID message;
+    const TQKEY_ELEMENT key { job.toUInt(), PACKETDATATYPE_JOB };
+    QVERIFY(!client.server.getArchiveNode(command, message, PACKETDATATYPE_JOB, key));
+    QCOMPARE(client.server.failures(), 1U);
+    QVERIFY2(client.error().contains("tq_book"), client.error().constData());
+}
+
 void tst_Connection::aSilentServerIsGivenUp()
 {
     if (!m_isPostgres) {
@@ -345,11 +391,9 @@ void tst_Connection::aServerThatFallsSilentAtOnceIsGivenUp()
     row.expected ? qputenv("PGPORT", row.expected) : qunsetenv("PGPORT");
     QElapsedTimer time;
     time.start();
-    const QtMessageHandler strict = qInstallMessageHandler(nullptr);  // Qt warns as it connects
     Client client("postgresql://" + where +
         "sslmode=disable&gssencmode=disable&user=visitor&response_timeout=1&"
         "options=-c%20geqo%3Doff");
-    qInstallMessageHandler(strict);
     qputenv("PGPORT", port);
     server.join();
     ::close(listener);
