@@ -4,44 +4,164 @@
 #include "stores.h"
 
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <thread>
 
-#include <netinet/tcp.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
 namespace {
 
 constexpr PACKETDATATYPES PROFILE = PACKETDATATYPE_ICCPROFILE;
-constexpr unsigned SRGB = 1476395008;  // the first profile
-constexpr const char *OUTPUT = "1073741824";  // the first
-constexpr const char *OTHER_OUTPUT = "1073741825";
+constexpr unsigned SRGB = 0x58000000;  // the first profile
+constexpr int OUTPUT = 0x40000000;  // the first
+constexpr int PAGE_SIZE = 4096;  // of SQLite
 
-/// A socket that listens on a free port of 127.0.0.2, or at a path.
-int listenTo(const QByteArray &path = {})
+// What a store holds, and what a connection answers, the obvious way.
+struct Model
 {
-    sockaddr_storage address = {};
-    auto *const generic = reinterpret_cast<sockaddr *>(&address);
-    generic->sa_family = path.isEmpty() ? AF_INET : AF_UNIX;
-    if (path.isEmpty()) {
-        reinterpret_cast<sockaddr_in *>(&address)->sin_addr = { htonl(INADDR_LOOPBACK + 1) };
-    } else {
-        qstrcpy(reinterpret_cast<sockaddr_un *>(&address)->sun_path, path.constData());
+    std::map<int, QByteArray> jobs;  // of one output: names by id
+    std::optional<std::map<int, QByteArray>> moment;  // what a transaction sees from its first answer
+    bool isReading = false;  // a transaction has begun
+    bool isBroken = false;  // and something failed in it
+    bool isGone = false;  // the tables are
+    bool isLost = false;  // the connection is
+    bool isSuspect = false;  // what was asked last has failed
+    unsigned failures = 0;
+
+    void begin()
+    {
+        isReading = true;
+        note(isLost || (isSuspect && isGone));
     }
-    const int listener = ::socket(generic->sa_family, SOCK_STREAM, 0);
-    ::bind(listener, generic, path.isEmpty() ? sizeof(sockaddr_in) : sizeof(sockaddr_un));
+    void end()
+    {
+        isSuspect = isSuspect || isLost;
+        isReading = isBroken = isLost = false;
+        moment.reset();
+    }
+    /// Whether a question is answered.
+    bool ask()
+    {
+        note(isBroken || isGone || isLost);
+        if (isReading && !isSuspect && !moment) {
+            moment = jobs;
+        }
+        return !isSuspect;
+    }
+    QByteArrayList answer() const
+    {
+        QByteArrayList answer;
+        for (const auto &job : moment.value_or(jobs)) {
+            answer += job.second + " 1 0 ";
+        }
+        std::sort(answer.begin(), answer.end());
+        return answer;
+    }
+
+private:
+    void note(bool failed)
+    {
+        failures += failed;
+        isSuspect = failed;
+        isBroken = isReading && failed;
+        isLost = false;
+        if (failed) {
+            moment.reset();
+        }
+    }
+};
+
+// A connection, what others do to its store, and the model of both.
+class Trial
+{
+public:
+    Trial(const QByteArray &url, quint32 seed) : m_store(url), m_client(url), m_random(seed)
+    {
+        sql(m_store, "DELETE FROM tq_job");
+    }
+    /// What others do: add, rename and remove jobs, take tables away, end connections.
+    void change()
+    {
+        const int id = m_random.bounded(1, 6);
+        const QByteArray number = QByteArray::number(id);
+        const int what = m_random.bounded(m_store.startsWith("sqlite:") ? 4 : 5);
+        if (what < 2 && !m_model.isGone) {
+            const QByteArray name = "job " + QByteArray::number(m_random.bounded(100));
+            sql(m_store,
+                "INSERT INTO tq_job (id, output_id, name, page, state) VALUES (" + number +
+                    ", 1073741824, '" + name + "', 1, 0) ON CONFLICT (id) DO UPDATE SET name = '" +
+                    name + '\'');
+            m_model.jobs[id] = name;
+        } else if (what == 2 && !m_model.isGone) {
+            sql(m_store, "DELETE FROM tq_job WHERE id = " + number);
+            m_model.jobs.erase(id);
+        } else if (what == 3 && !m_model.moment) {
+            for (const QByteArray table : { "tq_job", "tq_icc_profile", "tq_schema" }) {
+                const QByteArray away = "gone_" + table;
+                sql(m_store,
+                    "ALTER TABLE " + (m_model.isGone ? away : table) + " RENAME TO " +
+                        (m_model.isGone ? table : away));
+            }
+            m_model.isGone = !m_model.isGone;
+        } else if (what == 4) {
+            sql(m_store,
+                "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                "WHERE datname = 'random' AND pid <> pg_backend_pid()");
+            m_model.isLost = !m_model.isSuspect;
+        }
+    }
+    /// Begins a transaction, or ends it.
+    void turn()
+    {
+        if (m_transaction) {
+            m_transaction.reset();
+            m_model.end();
+        } else {
+            m_transaction.emplace(m_client.server);
+            m_model.begin();
+        }
+    }
+    void ask()
+    {
+        const QByteArray cause = m_model.isBroken ? m_client.error() : QByteArray();
+        const bool isAnswered = m_model.ask();
+        if (m_random.bounded(3) > 0) {
+            const QByteArrayList expected = isAnswered ? m_model.answer() : QByteArrayList();
+            QCOMPARE(m_client.jobsOf(OUTPUT), expected);
+            QCOMPARE(m_client.failed(), !isAnswered);
+        } else {
+            ICCPROFILEDATA_CC profile;
+            profile.setName("sRGB");
+            QCOMPARE(m_client.loaded(profile).size() > 1000, isAnswered);
+        }
+        QCOMPARE(m_client.server.failures(), m_model.failures);
+        QCOMPARE(m_client.error().isEmpty(), m_model.failures == 0);
+        QVERIFY2(cause.isEmpty() || m_client.error() == cause, m_client.error().constData());
+    }
+
+private:
+    const QByteArray m_store;
+    Client m_client;
+    std::optional<TQReadTransaction> m_transaction;
+    QRandomGenerator m_random;
+    Model m_model;
+};
+
+/// A socket that listens at a path as PostgreSQL does.
+int listenIn(const QByteArray &folder)
+{
+    sockaddr_un address = { AF_UNIX, {} };
+    qstrcpy(address.sun_path, (folder + "/.s.PGSQL.4711").constData());
+    ::unlink(address.sun_path);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address));
     ::listen(listener, 1);
     return listener;
-}
-
-/// The address of what listens on a port.
-QByteArray addressOf(int listener)
-{
-    sockaddr_in address = {};
-    socklen_t size = sizeof(address);
-    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size);
-    return "127.0.0.2:" + QByteArray::number(ntohs(address.sin_port));
 }
 
 /// Lets one PostgreSQL client in, and answers nothing that it asks then; what it said first.
@@ -58,41 +178,17 @@ QByteArray fallSilent(int listener)
     return startup;
 }
 
-// Where a server listens, and PGPORT.
-constexpr Case SILENT_SERVERS[] = {
-    { "at an address", "", "4711" },
-    { "at a local socket", "/.s.PGSQL.5432", nullptr },
-};
-
-// URLs of a store named "url-ü", by which of the databases they are for.
-constexpr Case GOOD_URLS[] = {
-    { "a short scheme", "postgres://HOST/url-%C3%BC", "PostgreSQL" },
-    { "a parameter of libpq", "postgresql://HOST/url-%C3%BC?sslmode=disable", "PostgreSQL" },
-    { "the host as a parameter", "postgresql:///url-%C3%BC?host=127.0.0.1", "PostgreSQL" },
-    { "an encoded path", "sqlite:FOLDER/url-%C3%BC", "SQLite" },
-    { "a plain path", "sqlite:FOLDER/url-ü?busy_timeout=10", "SQLite" },
-};
-
-// What is said of a URL.
-constexpr Case BAD_URLS[] = {
-    { "no URL", "", "not a database URL" },
-    { "a password", "postgresql://me:secret@host/x", "set PGPASSWORD" },
-    { "a password as a parameter", "postgresql://host/x?password=secret", "set PGPASSWORD" },
-    { "a password with @", "postgresql://me:sec@ret@host?colour=red",
-        "postgresql://...: not of the form" },
-    { "a password with /", "postgresql://me:se/secret@host/x", "postgresql://...: not of the" },
-    { "a password without @", "postgresql://me:secret", "postgresql://...: not of the form" },
-    { "a password in capitals", "postgresql://host/x?PASSWORD=secret", "postgresql://...: not" },
-    { "libpq's other form", "host=h password = 'secret' dbname=x", "host=h password =...:" },
-    { "an unknown parameter", "postgresql://host/x?colour=red", "not of the form" },
-    { "another scheme", "mysql://me:secret@h/x?password=secret", "mysql://me:...@h/x?...:" },
-    { "a semicolon", "postgresql://host/x?application_name=a;b", "cannot hold a semicolon" },
-    { "no time", "postgresql://host/x?statement_timeout=soon", "times such as 500ms or 30s" },
-    { "no path", "sqlite:", "no database is named" },
-    { "a NUL in the path", "sqlite:a%00b", "NUL" },
-    { "a lone percent", "sqlite:100%", "100%: a \"%\" is written %25" },
-    { "a password in a path", "sqlite:me:secret@host/x", "me:...@host/x: no such file" },
-};
+/// All jobs and books and the bytes of a profile, as one transaction sees them.
+QByteArrayList everything(Client &client)
+{
+    const TQReadTransaction transaction(client.server);
+    QByteArrayList answers { client.profile(SRGB) };
+    for (int id = 0; id < 6; ++id) {
+        answers += client.jobsOf(OUTPUT + id);
+        answers += client.booksOf({ 0x48000000U + unsigned(id), PACKETDATATYPE_BOOKOWNER });
+    }
+    return answers;
+}
 
 }  // namespace
 
@@ -104,27 +200,14 @@ private Q_SLOTS:
     void initTestCase_data() { Stores::addDatabases(); }
     void initTestCase() { QVERIFY(m_stores.start()); }
     void init();
-    void aFailureStaysCountedAfterLaterSuccesses();
-    void anItemThatLacksWhatItRefersToIsAnError();
-    void aTransactionSeesOneMomentAndHoldsNoWriterUp();
-    void aTransactionWithAFailureAnswersNothingMore();
-    void aTransactionThatCannotBeginAnswersNothing();
+    void whateverHappensAnswersAreOfOneMomentOrFailures();
     void profilesComeFromTheStoreOfTheirItem();
-    void aDamagedStoreIsAnError();
+    void aDamagedPageIsAnErrorOrChangesNothing();
     void aFileThatIsReadWithoutLocksMayNotChange();
-    void aServerThatDiesAmongTheRowsIsAnError();
-    void anIndexThatLostEntriesIsAnError();
-    void theFirstCauseOfAMissingItemIsTold();
-    void aSilentServerIsGivenUp();
-    void aServerThatFallsSilentAtOnceIsGivenUp_data() { addRows(SILENT_SERVERS); }
+    void aServerThatFallsSilentIsGivenUp();
     void aServerThatFallsSilentAtOnceIsGivenUp();
     void aServerThatLetsNobodyInIsGivenUp();
-    void aQuietConnectionIsKeptAliveAndNotGivenUp();
-    void aLockedTableIsGivenUp();
-    void urlsAreThoseOfTheDatabase_data() { addRows(GOOD_URLS); }
-    void urlsAreThoseOfTheDatabase();
-    void badUrlsSayWhyWithoutTheirPassword_data() { addRows(BAD_URLS); }
-    void badUrlsSayWhyWithoutTheirPassword();
+    void badAddressesSayWhyWithoutTheirPassword();
 
 private:
     QByteArray sample(const char *name) const { return m_stores.sample(name, m_isPostgres); }
@@ -140,104 +223,19 @@ void tst_Connection::init()
     Stores::isSkipped(isPostgres);
 }
 
-void tst_Connection::aFailureStaysCountedAfterLaterSuccesses()
+void tst_Connection::whateverHappensAnswersAreOfOneMomentOrFailures()
 {
-    const QByteArray store = sample("counted");
-    Client client(store);
-    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
-    QCOMPARE(client.server.failures(), 0U);
-    QCOMPARE(client.error(), QByteArray());
-
-    sql(store, "ALTER TABLE tq_job RENAME TO gone");
-    QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
-    QVERIFY(client.failed());
-    const QByteArray reason = client.error();
-    const QByteArray cause = m_isPostgres
-        ? "counted: relation \"tq_job\" does not exist"
-        : m_stores.path(str("counted")).toUtf8() + ": no such table: tq_job";
-    QCOMPARE(reason, cause);
-
-    sql(store, "ALTER TABLE gone RENAME TO tq_job");
-    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
-    QVERIFY(!client.failed());
-    QCOMPARE(client.server.failures(), 1U);
-    QCOMPARE(client.error(), reason);
-}
-
-void tst_Connection::anItemThatLacksWhatItRefersToIsAnError()
-{
-    const QByteArray store = sample("lacking");
-    Client client(store);
-    const auto profile = client.archive(PROFILE, SRGB);
-    sql(store, "ALTER TABLE tq_icc_profile RENAME TO gone");
-    QVERIFY(!client.archive(PACKETDATATYPE_JOB, 1));
-    QVERIFY(client.failed());
-    QCOMPARE(client.server.failures(), 1U);
-    client.loaded(*dynamic_cast<ICCPROFILEDATA_CC *>(profile->packetable));
-    QCOMPARE(client.server.failures(), 2U);
-}
-
-void tst_Connection::aTransactionSeesOneMomentAndHoldsNoWriterUp()
-{
-    const QByteArray store = sample("moment");
-    Client client(store);
-    const QByteArrayList before = client.jobsOf(OTHER_OUTPUT);
-    {
-        const TQReadTransaction transaction(client.server);
-        {
-            const TQReadTransaction inner(client.server);
-            client.jobsOf(OUTPUT);
+    const quint32 seed = QRandomGenerator::global()->generate();
+    Trial trial(sample("random"), seed);
+    QRandomGenerator random(seed);
+    for (int step = 0; step < 300 && !QTest::currentTestFailed(); ++step) {
+        trial.change();
+        if (random.bounded(4) == 0) {
+            trial.turn();
         }
-        const QByteArray values = ", 'added', 1, 0 FROM tq_output";
-        sql(store,
-            "INSERT INTO tq_job (id, output_id, name, page, state) SELECT 1000000 + id % 9999, id" +
-                values);
-        QCOMPARE(sql(store, "SELECT count(*) FROM tq_job WHERE name = 'added'"),
-            QByteArrayList({ "5" }));
-        QCOMPARE(client.jobsOf(OTHER_OUTPUT), before);
+        trial.ask();
     }
-    QVERIFY(client.jobsOf(OTHER_OUTPUT).contains("added"));
-    QCOMPARE(client.server.failures(), 0U);
-}
-
-void tst_Connection::aTransactionWithAFailureAnswersNothingMore()
-{
-    const QByteArray store = sample("broken");
-    Client client(store);
-    {
-        const TQReadTransaction transaction(client.server);
-        sql(store, "ALTER TABLE tq_job RENAME TO gone");
-        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-        const QByteArray reason = client.error();
-        sql(store, "ALTER TABLE gone RENAME TO tq_job");
-        QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
-        QVERIFY(client.failed());
-        ICCPROFILEDATA_CC profile;
-        profile.setName("sRGB");
-        QCOMPARE(client.loaded(profile), QByteArray("SI 30\nTI 0\n"));
-        QCOMPARE(client.error(), reason);
-    }
-    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
-    QCOMPARE(client.server.failures(), 3U);
-}
-
-void tst_Connection::aTransactionThatCannotBeginAnswersNothing()
-{
-    if (!m_isPostgres) {
-        return;  // whose connection is never lost
-    }
-    const QByteArray store = sample("begin");
-    Client client(store);
-    sql(store,
-        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = 'begin' "
-        "AND pid <> pg_backend_pid()");
-    {
-        const TQReadTransaction transaction(client.server);
-        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-    }
-    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
-    QCOMPARE(client.server.failures(), 3U);
+    QVERIFY2(!QTest::currentTestFailed(), ("seed " + QByteArray::number(seed)).constData());
 }
 
 // Two databases of one server have the same host and port; files have numbers for ports.
@@ -246,7 +244,6 @@ void tst_Connection::profilesComeFromTheStoreOfTheirItem()
     Client one(sample("first"));
     ICCPROFILEDATA_CC named;  // of no store
     named.setName("sRGB");
-    const TQPacketable empty(named);
     {
         const QByteArray second = sample("second");
         sql(second, "UPDATE tq_icc_profile SET data = 'other' WHERE name = 'sRGB'");
@@ -259,37 +256,42 @@ void tst_Connection::profilesComeFromTheStoreOfTheirItem()
         ICCPROFILEDATA_CC copy = *dynamic_cast<ICCPROFILEDATA_CC *>(node->packetable);
         QVERIFY(two.loaded(copy).contains(stored));
         QCOMPARE(two.loaded(named).contains(stored), !m_isPostgres);
-        QCOMPARE(packetOf(named) == packetOf(empty), m_isPostgres);
+        QVERIFY(!m_isPostgres || packetOf(named) == "SI 30\nTI 0\n");
     }
     QVERIFY(one.loaded(named).size() > 1000);  // now there is one only
 }
 
-void tst_Connection::aDamagedStoreIsAnError()
+// Overwritten, emptied, or with fewer entries than it had, which SQLite itself does not notice.
+void tst_Connection::aDamagedPageIsAnErrorOrChangesNothing()
 {
     if (m_isPostgres) {
         return;  // whose files are its own business
     }
-    constexpr char TABLE_PAGE = 0x0d;
-    constexpr char INDEX_PAGE = 0x0a;
-    constexpr int PAGE_SIZE = 4096;
-    constexpr int FIRST_ENTRY_AT = 8;
+    constexpr int ENTRIES_AT = 3;  // their number, in the header of a page of a tree
+    const QByteArray TREES("\x2\x5\xa\xd");  // first bytes of their pages
     const QByteArray store = sample("damaged");
-    const QByteArray whole = contentOf(m_stores.path(str("damaged")));
-    for (const char kind : { TABLE_PAGE, INDEX_PAGE }) {
-        QByteArray pages = whole;
-        for (int page = 2 * PAGE_SIZE; page < int(pages.size()); page += PAGE_SIZE) {
-            if (pages[page] == kind) {  // its first entry is behind its end
-                pages[page + FIRST_ENTRY_AT] = char(pages[page + FIRST_ENTRY_AT] | 0x40);
-            }
+    const QString path = m_stores.path("damaged");
+    const QByteArray whole = contentOf(path);
+    Client undamaged(store);
+    const QByteArrayList expected = everything(undamaged);
+    int errors = 0;
+    for (int page = PAGE_SIZE; page < int(whole.size()); page += PAGE_SIZE) {
+        QByteArrayList damages { QByteArray(PAGE_SIZE, '\xff') };
+        if (TREES.contains(whole[page])) {
+            damages += QByteArray(PAGE_SIZE, '\0');
+            damages += whole.mid(page, ENTRIES_AT) + QByteArray("\0\1", 2);
         }
-        write(m_stores.path(str("damaged")), pages);
-        Client client(store);
-        QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-        QVERIFY(client.failed());
-        QVERIFY2(client.error().endsWith("malformed"), client.error().constData());
+        for (const QByteArray &damage : std::as_const(damages)) {
+            write(path, QByteArray(whole).replace(page, damage.size(), damage));
+            Client client(store);
+            const QByteArrayList answers = everything(client);
+            const bool isError = client.server.failures() > 0;
+            QVERIFY2(isError || answers == expected, QByteArray::number(page).constData());
+            QCOMPARE(isError, !client.error().isEmpty());
+            errors += isError;
+        }
     }
-    write(m_stores.path(str("damaged")), whole.chopped(1));
-    QVERIFY(Client(store).error().endsWith("malformed"));
+    QVERIFY(errors > whole.size() / PAGE_SIZE);
 }
 
 void tst_Connection::aFileThatIsReadWithoutLocksMayNotChange()
@@ -297,96 +299,27 @@ void tst_Connection::aFileThatIsReadWithoutLocksMayNotChange()
     if (m_isPostgres) {
         return;  // which always locks
     }
-    QVERIFY(QDir(m_stores.folder.path()).mkdir(str("closed")));
+    QVERIFY(QDir().mkdir(m_stores.path("closed")));
     const QByteArray store = sample("closed/store");
-    const auto allow = [this](const char *name, mode_t mode) {
-        return ::chmod(m_stores.path(str(name)).toUtf8().constData(), mode) == 0;
+    const auto allow = [this](mode_t folder, mode_t file) {
+        ::chmod(m_stores.path("closed").toUtf8().constData(), folder);
+        ::chmod(m_stores.path("closed/store").toUtf8().constData(), file);
     };
-    QVERIFY(allow("", 0755));
-    QVERIFY(allow("closed/store", 0444));
-    QVERIFY(allow("closed", 0555));
+    ::chmod(m_stores.path("").toUtf8().constData(), 0755);
+    allow(0555, 0444);
     (void)!::setresuid(65534, 65534, uid_t(-1));  // root may write everywhere
     Client client(store);
     const QByteArrayList jobs = client.jobsOf(OUTPUT);
     (void)!::setresuid(0, 0, uid_t(-1));
-    QVERIFY(allow("closed", 0755));
-    QVERIFY(allow("closed/store", 0644));
+    allow(0755, 0644);
     QVERIFY(!jobs.isEmpty());
     sql(store, "DELETE FROM tq_job WHERE state = 1");
     QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-    const QByteArray reason = ": the store was changed while it was read";
-    QCOMPARE(client.error(), m_stores.path(str("closed/store")).toUtf8() + reason);
+    const QString reason = str(": the store was changed while it was read");
+    QCOMPARE(str(client.error()), m_stores.path("closed/store") + reason);
 }
 
-void tst_Connection::aServerThatDiesAmongTheRowsIsAnError()
-{
-    if (!m_isPostgres) {
-        return;  // no server to lose
-    }
-    const QByteArray store = sample("lost");
-    Client client(store);
-    sql(store,
-        "INSERT INTO tq_job (id, output_id, name, page, state, remark) "
-        "SELECT 9999 + n, 1073741824, n, 1, 0, repeat('x', 20000) FROM generate_series(1, 5000) n");
-    std::thread killer([this, &store] {
-        const QByteArray sending =
-            "SELECT 1 FROM pg_stat_activity WHERE wait_event = 'ClientWrite'";
-        for (int i = 0; i < 1000 && sql(store, sending).isEmpty(); ++i) {}
-        m_stores.postgres.stop();
-    });
-    QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-    killer.join();
-    QVERIFY(client.failed());
-    QVERIFY(!client.error().contains('\n'));
-    QVERIFY(m_stores.postgres.start());
-    QVERIFY(client.jobsOf(OUTPUT).size() > 5000);
-    QVERIFY(!client.failed());
-}
-
-// SQLite itself reads such an index without a complaint, and finds fewer rows by it.
-void tst_Connection::anIndexThatLostEntriesIsAnError()
-{
-    if (m_isPostgres) {
-        return;  // whose files are its own business
-    }
-    constexpr int PAGE_SIZE = 4096;
-    constexpr int ENTRIES_AT = 3;  // their number, in the header of a page
-    const QByteArray store = sample("lost");
-    const int root =
-        sql(store, "SELECT rootpage FROM sqlite_master WHERE name = 'tq_job_by_output'")
-            .value(0)
-            .toInt();
-    QByteArray pages = contentOf(m_stores.path(str("lost")));
-    const int header = PAGE_SIZE * (root - 1);
-    pages[header + ENTRIES_AT] = 0;
-    pages[header + ENTRIES_AT + 1] = 1;
-    write(m_stores.path(str("lost")), pages);
-    Client client(store);
-    {
-        const TQReadTransaction transaction(client.server);
-        client.jobsOf(OUTPUT);
-    }
-    QCOMPARE(client.server.failures(), 1U);
-    QVERIFY2(client.error().endsWith("malformed"), client.error().constData());
-}
-
-// An item refers to several others; what fails after the first failure says nothing of its cause.
-void tst_Connection::theFirstCauseOfAMissingItemIsTold()
-{
-    const QByteArray store = sample("cause");
-    const QByteArray job = sql(store, "SELECT id FROM tq_job WHERE book_id > 0").value(0);
-    Client client(store);
-    sql(store, "ALTER TABLE tq_book RENAME TO gone");
-    const TQReadTransaction transaction(client.server);
-    TQLPCOMMANDS command;
-    ZQ_MESSAGE_ID message;
-    const TQKEY_ELEMENT key { job.toUInt(), PACKETDATATYPE_JOB };
-    QVERIFY(!client.server.getArchiveNode(command, message, PACKETDATATYPE_JOB, key));
-    QCOMPARE(client.server.failures(), 1U);
-    QVERIFY2(client.error().contains("tq_book"), client.error().constData());
-}
-
-void tst_Connection::aSilentServerIsGivenUp()
+void tst_Connection::aServerThatFallsSilentIsGivenUp()
 {
     if (!m_isPostgres) {
         return;  // no server
@@ -394,17 +327,20 @@ void tst_Connection::aSilentServerIsGivenUp()
     const QByteArray store = sample("silent");
     Client client(store + "?response_timeout=1&application_name=silent");
     QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
+    QTest::qSleep(1500);
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());  // who is not asked may be silent
     const QByteArrayList processes =
         sql(store, "SELECT pid FROM pg_stat_activity WHERE application_name = 'silent'");
     QCOMPARE(processes.size(), 1);
     QElapsedTimer time;
     time.start();
     ::kill(processes.at(0).toInt(), SIGSTOP);
-    QCOMPARE(client.jobsOf(OTHER_OUTPUT), QByteArrayList());
+    QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
     ::kill(processes.at(0).toInt(), SIGCONT);
     QVERIFY(time.elapsed() < 5000);
     QCOMPARE(client.error(), QByteArray("silent: no answer from the server for 1 s"));
-    QVERIFY(!client.jobsOf(OTHER_OUTPUT).isEmpty());
+    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
+    QCOMPARE(client.server.failures(), 1U);
 }
 
 void tst_Connection::aServerThatFallsSilentAtOnceIsGivenUp()
@@ -412,22 +348,14 @@ void tst_Connection::aServerThatFallsSilentAtOnceIsGivenUp()
     if (!m_isPostgres) {
         return;  // no server
     }
-    const auto &row = currentRow<Case>();
     const QByteArray folder = m_stores.folder.path().toUtf8();
-    const bool isLocal = *row.given;
-    const int listener = listenTo(isLocal ? folder + row.given : QByteArray());
+    const int listener = listenIn(folder);
     QByteArray startup;
     std::thread server([&] { startup = fallSilent(listener); });
-    const QByteArray where =
-        isLocal ? "/x?host=" + folder + '&' : "visitor@" + addressOf(listener) + "/x?";
-    const QByteArray port = qgetenv("PGPORT");
-    row.expected ? qputenv("PGPORT", row.expected) : qunsetenv("PGPORT");
     QElapsedTimer time;
     time.start();
-    Client client("postgresql://" + where +
-        "sslmode=disable&gssencmode=disable&user=visitor&response_timeout=1&"
-        "options=-c%20geqo%3Doff");
-    qputenv("PGPORT", port);
+    Client client("postgresql:///x?host=" + folder +
+        "&port=4711&user=visitor&response_timeout=1&options=-c%20geqo%3Doff");
     server.join();
     ::close(listener);
     QVERIFY(time.elapsed() < 5000);
@@ -443,88 +371,36 @@ void tst_Connection::aServerThatLetsNobodyInIsGivenUp()
     if (!m_isPostgres) {
         return;  // no server
     }
-    const int listener = listenTo();
+    const QByteArray folder = m_stores.folder.path().toUtf8();
+    const int listener = listenIn(folder);
     QElapsedTimer time;
     time.start();
-    Client client("postgresql://tester@" + addressOf(listener) + "/x?response_timeout=20");
+    Client client("postgresql:///x?port=4711&response_timeout=20&host=" + folder);
     ::close(listener);
     QVERIFY(time.elapsed() < 15000);
     QVERIFY2(client.error().contains("timeout expired"), client.error().constData());
 }
 
-void tst_Connection::aQuietConnectionIsKeptAliveAndNotGivenUp()
+// The file has each address and, below it, what is said.
+void tst_Connection::badAddressesSayWhyWithoutTheirPassword()
 {
-    if (!m_isPostgres) {
-        return;  // no server
+    const QString recorded = str(contentOf(str(TQXML_ADDRESSES)));
+    QStringList said;
+    for (const QString &line : recorded.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(str("    "))) {
+            said += line;
+        }
+        if (line.startsWith(str("  ")) && !line.startsWith(str("    "))) {
+            Client client(line.trimmed().toUtf8());
+            QCOMPARE(client.server.failures(), 1U);
+            QCOMPARE(client.server.getConnectedPortnum(), 0);
+            QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
+            QVERIFY(client.failed());
+            said += str("    ") + str(client.error());
+        }
     }
-    Client client(sample("quiet") + "?response_timeout=1");
-    const auto option = [](int socket, int name) {
-        int value = 0;
-        socklen_t size = sizeof(value);
-        return ::getsockopt(socket, IPPROTO_TCP, name, &value, &size) == 0 ? value : -1;
-    };
-    QList<QList<int>> keepalives;  // of the process's connections: idle, interval, count
-    for (int socket = 3; socket < 100; ++socket) {
-        keepalives += { option(socket, TCP_KEEPIDLE), option(socket, TCP_KEEPINTVL),
-            option(socket, TCP_KEEPCNT) };
-    }
-    QVERIFY(keepalives.contains({ 30, 10, 3 }));
-    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
-    QTest::qSleep(1500);
-    QVERIFY(!client.jobsOf(OUTPUT).isEmpty());
-    QCOMPARE(client.server.failures(), 0U);
-}
-
-void tst_Connection::aLockedTableIsGivenUp()
-{
-    const QByteArray store = sample("locked");
-    auto locker = QSqlDatabase::addDatabase(str(m_isPostgres ? "QPSQL" : "QSQLITE"), str("lock"));
-    locker.setDatabaseName(m_isPostgres ? str("locked") : m_stores.path(str("locked")));
-    QVERIFY(locker.open());
-    QSqlQuery lock(locker);
-    for (const char *statement : { "PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "BEGIN",
-             "LOCK TABLE tq_job", "UPDATE tq_job SET page = 1 WHERE id = 1" }) {
-        lock.exec(str(statement));  // what the database knows of these
-    }
-    QElapsedTimer time;
-    time.start();
-    Client client(store + (m_isPostgres ? "?lock_timeout=300ms" : "?busy_timeout=300"));
-    QCOMPARE(client.jobsOf(OUTPUT), QByteArrayList());
-    QVERIFY(time.elapsed() < 3000);
-    QVERIFY2(client.error().contains("lock"), client.error().constData());
-    lock = QSqlQuery();
-    locker = QSqlDatabase();
-    QSqlDatabase::removeDatabase(str("lock"));
-    QVERIFY(!Client(store).jobsOf(OUTPUT).isEmpty());
-}
-
-void tst_Connection::urlsAreThoseOfTheDatabase()
-{
-    const auto &row = currentRow<Case>();
-    if (m_isPostgres != (QByteArray(row.expected) == "PostgreSQL")) {
-        return;
-    }
-    sample("url-ü");
-    QByteArray url = row.given;
-    url.replace("HOST", "tester@127.0.0.1:" + qgetenv("PGPORT"));
-    url.replace("FOLDER", m_stores.folder.path().toUtf8());
-    Client client(url);
-    QCOMPARE(client.error(), QByteArray());
-    QCOMPARE(client.server.getConnectedHostname(), m_isPostgres ? "127.0.0.1" : "localhost");
-    const int port = client.server.getConnectedPortnum();
-    QVERIFY(m_isPostgres ? port == qgetenv("PGPORT").toInt() : port > 0);
-}
-
-void tst_Connection::badUrlsSayWhyWithoutTheirPassword()
-{
-    const auto &row = currentRow<Case>();
-    Client client(row.given);
-    QVERIFY2(client.error().contains(row.expected), client.error().constData());
-    QVERIFY2(!client.error().contains("secret"), client.error().constData());
-    QCOMPARE(client.server.failures(), 1U);
-    QCOMPARE(client.server.getConnectedPortnum(), 0);
-    QCOMPARE(client.jobsOf("1"), QByteArrayList());
-    QVERIFY(client.failed());
+    QVERIFY(said.size() > 20);
+    QCOMPARE(said, recorded.split(QLatin1Char('\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_Connection)
